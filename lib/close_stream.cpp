@@ -1,0 +1,2 @@
+// halto - placeholder.
+#include "close_stream.h"

@@ -1,0 +1,12 @@
+// halto - the message wrapper: every user-visible text passes through here.
+#ifndef HALTO_MESSAGES_H
+#define HALTO_MESSAGES_H
+
+/// Marks a text for extraction into the catalogue template without translating it here.
+#define gettext_noop(text) text
+
+/// Returns the catalogue's translation of `text` in the current text domain for LC_MESSAGES,
+/// or `text` itself when there is none. The result must not be modified or freed.
+__attribute__((format_arg(1))) const char *translate(const char *text);
+
+#endif  // HALTO_MESSAGES_H

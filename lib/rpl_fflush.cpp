@@ -1,0 +1,2 @@
+// halto - placeholder.
+#include "rpl_fflush.h"

@@ -1,0 +1,47 @@
+// halto tests - run a program in a real child process and collect what it did.
+#ifndef HALTO_TESTS_SUBPROCESS_H
+#define HALTO_TESTS_SUBPROCESS_H
+
+#include <string>
+#include <vector>
+
+/// Where a standard stream of the child goes.
+enum class stream_mode {
+  pipe,         // captured into process_result
+  closed,       // the descriptor is not open at all when the program starts
+  dev_full,     // /dev/full: every write fails with ENOSPC
+  broken_pipe,  // a pipe whose reading end is already closed
+  dev_null,
+};
+
+struct process_options {
+  /// The child's whole environment (NAME=VALUE); nothing is inherited.
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  stream_mode stdout_mode = stream_mode::pipe;
+  stream_mode stderr_mode = stream_mode::pipe;
+  /// Start the child with SIGPIPE ignored (an ignored signal stays ignored across exec).
+  bool ignore_sigpipe = false;
+  /// Bytes written to the child's standard input; it is /dev/null when empty.
+  std::string input;
+  /// The child is killed with SIGKILL after this many seconds.
+  double timeout_seconds = 20;
+};
+
+struct process_result {
+  bool exited = false;  // false: ended by a signal
+  int status = -1;      // exit status when exited
+  int signal = 0;       // the signal that ended it otherwise
+  bool timed_out = false;
+  double seconds = 0;   // wall-clock time from start to end
+  std::string out;
+  std::string err;
+};
+
+/// Runs `path` with the argument vector `argv` (argv[0] included, as given).
+process_result run_process(const std::string &path, const std::vector<std::string> &argv,
+                           const process_options &options = {});
+
+/// The environment of a run in `locale` (LC_ALL) with the test locales on LOCPATH.
+std::vector<std::string> locale_env(const std::string &locale);
+
+#endif  // HALTO_TESTS_SUBPROCESS_H
