@@ -1,14 +1,847 @@
-// halto - quoting of arbitrary bytes (placeholder until the engine lands).
+// halto - quoting of arbitrary bytes for people, shells and C source.
 #include "quotearg.h"
 
+#include <ctype.h>
+#include <errno.h>
+#include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
+#include <wctype.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "locale_charset.h"
+#include "messages.h"
+#include "xalloc.h"
+
+const char *const quoting_style_args[] = {
+    "literal", "shell", "shell-always", "shell-escape", "shell-escape-always",
+    "c",       "c-maybe", "escape",     "locale",       "clocale",
+    nullptr,
+};
+
+const quoting_style quoting_style_vals[] = {
+    quoting_style::literal,      quoting_style::shell,
+    quoting_style::shell_always, quoting_style::shell_escape,
+    quoting_style::shell_escape_always, quoting_style::c,
+    quoting_style::c_maybe,      quoting_style::escape,
+    quoting_style::locale,       quoting_style::clocale,
+};
+
+quoting_options fallback_quoting_options;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The engine's tables.
+
+enum class byte_class : unsigned char {
+  nul,
+  letter_escape,        // \a \b \f \v
+  shell_letter_escape,  // \t \n \r: also bring in the quotes of a shell run
+  backslash,
+  question_mark,
+  apostrophe,
+  brace,
+  hash_or_tilde,
+  shell_special,
+  safe,
+  other,  // decided by the character-set functions
+};
+
+struct byte_class_table {
+  byte_class of[256];
+};
+
+constexpr byte_class_table make_byte_classes() {
+  byte_class_table table{};
+  for (byte_class &c : table.of) c = byte_class::other;
+  auto assign = [&table](const char *bytes, byte_class c) {
+    for (; *bytes != '\0'; ++bytes) table.of[static_cast<unsigned char>(*bytes)] = c;
+  };
+  table.of[0] = byte_class::nul;
+  assign("\a\b\f\v", byte_class::letter_escape);
+  assign("\t\n\r", byte_class::shell_letter_escape);
+  assign("\\", byte_class::backslash);
+  assign("?", byte_class::question_mark);
+  assign("'", byte_class::apostrophe);
+  assign("{}", byte_class::brace);
+  assign("#~", byte_class::hash_or_tilde);
+  assign(" !\"$&()*;<=>[^`|", byte_class::shell_special);
+  assign("%+,-./0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ]_abcdefghijklmnopqrstuvwxyz",
+         byte_class::safe);
+  return table;
+}
+
+constexpr byte_class_table byte_classes = make_byte_classes();
+
+// The letter of each letter escape, indexed by the byte (0x07 to 0x0D).
+constexpr char escape_letters[] = "\0\0\0\0\0\0\0abtnvfr";
+
+// The third bytes that make "??" a C trigraph.
+bool is_trigraph_end(unsigned char b) {
+  return memchr("!'()-/<=>", b, 9) != nullptr;
+}
+
+// How a style sets up the working state of a pass.
+enum class escapes_rule : unsigned char { off, on, on_without_omit_bit };
+enum class omission_rule : unsigned char { never, always, omit_bit };
+enum class quotes_rule : unsigned char { none, apostrophe, double_quote, locale_marks, custom };
+
+struct style_setup {
+  quoting_style run_style;
+  escapes_rule escapes;
+  omission_rule omission;
+  quotes_rule quotes;
+};
+
+constexpr style_setup style_setups[] = {
+    /* literal */ {quoting_style::literal, escapes_rule::off, omission_rule::never,
+                   quotes_rule::none},
+    /* shell */ {quoting_style::shell_always, escapes_rule::off, omission_rule::always,
+                 quotes_rule::apostrophe},
+    /* shell_always */ {quoting_style::shell_always, escapes_rule::off, omission_rule::omit_bit,
+                        quotes_rule::apostrophe},
+    /* shell_escape */ {quoting_style::shell_always, escapes_rule::on, omission_rule::always,
+                        quotes_rule::apostrophe},
+    /* shell_escape_always */ {quoting_style::shell_always, escapes_rule::on_without_omit_bit,
+                               omission_rule::omit_bit, quotes_rule::apostrophe},
+    /* c */ {quoting_style::c, escapes_rule::on, omission_rule::omit_bit,
+             quotes_rule::double_quote},
+    /* c_maybe */ {quoting_style::c, escapes_rule::on, omission_rule::always,
+                   quotes_rule::double_quote},
+    /* escape */ {quoting_style::escape, escapes_rule::on, omission_rule::never,
+                  quotes_rule::none},
+    /* locale */ {quoting_style::locale, escapes_rule::on, omission_rule::omit_bit,
+                  quotes_rule::locale_marks},
+    /* clocale */ {quoting_style::clocale, escapes_rule::on, omission_rule::omit_bit,
+                   quotes_rule::locale_marks},
+    /* custom */ {quoting_style::custom, escapes_rule::on, omission_rule::omit_bit,
+                  quotes_rule::custom},
+};
+static_assert(sizeof style_setups / sizeof style_setups[0] ==
+              static_cast<size_t>(quoting_style::custom) + 1);
+
+// ---------------------------------------------------------------------------------------------
+// Quotation marks of the locale.
+
+constexpr char utf8_opening_mark[] = "\xE2\x80\x98";    // U+2018
+constexpr char utf8_closing_mark[] = "\xE2\x80\x99";    // U+2019
+constexpr char gb18030_opening_mark[] = "\xA1\xAE";     // U+2018
+constexpr char gb18030_closing_mark[] = "\xA1\xAF";     // U+2019
+
+// True when `name` is `expected` with its ASCII letters in either case; `expected` is upper case.
+bool names_encoding(const char *name, const char *expected) {
+  for (; *expected != '\0'; ++name, ++expected) {
+    char c = *name;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != *expected) return false;
+  }
+  return *name == '\0';
+}
+
+// The mark for `message`: the grave accent asks for the opening mark, the apostrophe for the
+// closing one. A translation wins; then the encoding decides; ASCII marks are the last resort.
+const char *gettext_quote(const char *message, quoting_style style) {
+  const char *translation = translate(message);
+  if (translation != message) return translation;
+  const char *charset = locale_charset();
+  bool opening = message[0] == '`';
+  if (names_encoding(charset, "UTF-8")) return opening ? utf8_opening_mark : utf8_closing_mark;
+  if (names_encoding(charset, "GB18030"))
+    return opening ? gb18030_opening_mark : gb18030_closing_mark;
+  return style == quoting_style::clocale ? "\"" : "'";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine.
+
+// The printable ASCII bytes that a pass writes as they are, with no rule of their own: either
+// the bytes 0x20 to 0x7E less the excluded ones, or (in a shell run still omitting its quotes)
+// only the always-safe class. Runs of them are copied in one go.
+struct plain_set {
+  bool safe_class_only;
+  unsigned char excluded[4];  // '@' fills unused places: it is never plain, being of class other
+};
+
+bool is_plain(const plain_set &set, unsigned char b) {
+  if (set.safe_class_only) return byte_classes.of[b] == byte_class::safe;
+  return b >= 0x20 && b < 0x7F && b != set.excluded[0] && b != set.excluded[1] &&
+         b != set.excluded[2] && b != set.excluded[3];
+}
+
+#ifdef __SSE2__
+// Lanes of `v` holding a byte from `low` to `high`.
+__m128i bytes_in_range(__m128i v, unsigned char low, unsigned char high) {
+  // Moves the range to the bottom of the signed byte range, where one comparison bounds it.
+  __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low + 0x80)));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(high - low - 0x7F)));
+}
+
+__m128i bytes_equal(__m128i v, unsigned char b) {
+  return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b)));
+}
+
+// Bit k is set when byte k of the 16 at `p` is plain: the vector form of is_plain.
+unsigned plain_bits(const plain_set &set, const unsigned char *p) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  __m128i plain;
+  if (set.safe_class_only) {
+    __m128i letters = bytes_in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    __m128i marks_and_digits = bytes_in_range(v, '+', ':');
+    plain = _mm_or_si128(_mm_or_si128(letters, marks_and_digits),
+                         _mm_or_si128(bytes_equal(v, '%'),
+                                      _mm_or_si128(bytes_equal(v, ']'), bytes_equal(v, '_'))));
+  } else {
+    plain = bytes_in_range(v, 0x20, 0x7E);
+    for (unsigned char e : set.excluded) plain = _mm_andnot_si128(bytes_equal(v, e), plain);
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(plain));
+}
+#endif
+
+// The working state of one pass.
+struct quoting_pass {
+  char *out;
+  size_t out_size;
+  size_t length;  // bytes produced so far, stored or not
+  const unsigned char *input;
+  size_t input_size;  // measured: never SIZE_MAX
+  int flags;
+  const uint32_t *escaped_chars;
+  quoting_style run_style;
+  bool escapes_on;
+  bool omitting_quotes;
+  bool check_closing_quote;  // escapes on, no shell run, a nonempty closing quote
+  bool copy_plain_runs;      // the extra escape set cannot touch a plain byte
+  plain_set plain;
+  const char *closing_quote;  // null for none
+  size_t closing_quote_length;
+  bool dollar_segment_open;
+  bool escape_started;       // for the current position
+  bool closing_quote_here;   // for the current position
+  bool multibyte_known;
+  bool multibyte;  // MB_CUR_MAX > 1, asked for on the first byte of class other
+};
+
+// What follows a byte rule.
+enum class next_step { escaped_byte, plain_byte, next_position, fallback };
+
+void put(quoting_pass &p, char b) {
+  if (p.length < p.out_size) p.out[p.length] = b;
+  ++p.length;
+}
+
+void put_bytes(quoting_pass &p, const void *bytes, size_t count) {
+  if (p.length < p.out_size) {
+    size_t room = p.out_size - p.length;
+    memcpy(p.out + p.length, bytes, count < room ? count : room);
+  }
+  p.length += count;
+}
+
+// Ends an open dollar segment before a byte written without an escape.
+void close_dollar_segment(quoting_pass &p) {
+  if (p.dollar_segment_open && !p.escape_started) {
+    put(p, '\'');
+    put(p, '\'');
+    p.dollar_segment_open = false;
+  }
+}
+
+// Writes the backslash of an escape, first opening a dollar segment in a shell run; false when
+// the pass must end in the outer-quote fallback instead.
+[[nodiscard]] bool begin_escape(quoting_pass &p) {
+  if (p.omitting_quotes) return false;
+  p.escape_started = true;
+  if (p.run_style == quoting_style::shell_always && !p.dollar_segment_open) {
+    put(p, '\'');
+    put(p, '$');
+    put(p, '\'');
+    p.dollar_segment_open = true;
+  }
+  put(p, '\\');
+  return true;
+}
+
+// Copies the run of plain bytes that starts at `i`; returns the position after it.
+size_t copy_plain_run(quoting_pass &p, size_t i) {
+  close_dollar_segment(p);
+  const unsigned char *in = p.input;
+  size_t n = p.input_size;
+#ifdef __SSE2__
+  for (; n - i >= 16 && plain_bits(p.plain, in + i) == 0xFFFF; i += 16) {
+    if (p.length < p.out_size && p.out_size - p.length >= 16) {
+      memcpy(p.out + p.length, in + i, 16);
+      p.length += 16;
+    } else {
+      put_bytes(p, in + i, 16);
+    }
+  }
+#endif
+  size_t start = i;
+  while (i < n && is_plain(p.plain, in[i])) ++i;
+  put_bytes(p, in + start, i - start);
+  return i;
+}
+
+// Whether the extra escape set is consulted for `b` in the tail, and holds it.
+bool in_escape_set(const quoting_pass &p, unsigned char b) {
+  return p.escaped_chars != nullptr &&
+         ((p.escapes_on && p.run_style != quoting_style::shell_always) || p.omitting_quotes) &&
+         ((p.escaped_chars[b / 32] >> (b % 32)) & 1) != 0;
+}
+
+next_step tail(const quoting_pass &p, unsigned char b) {
+  if (in_escape_set(p, b) || p.closing_quote_here) return next_step::escaped_byte;
+  return next_step::plain_byte;
+}
+
+bool is_multibyte(quoting_pass &p) {
+  if (!p.multibyte_known) {
+    p.multibyte = MB_CUR_MAX > 1;
+    p.multibyte_known = true;
+  }
+  return p.multibyte;
+}
+
+// A byte of class other at `i` and the characters it begins. On a plain_byte result, `i` is at
+// the last byte of the sequence and `b` holds what is still to be written for it.
+next_step character_sequence(quoting_pass &p, size_t &i, unsigned char &b) {
+  size_t m;
+  bool printable;
+  if (!is_multibyte(p)) {
+    m = 1;
+    printable = isprint(b) != 0;
+  } else {
+    mbstate_t state;
+    memset(&state, 0, sizeof state);
+    m = 0;
+    printable = true;
+    do {
+      wchar_t w;
+      size_t start = i + m;
+      size_t r = mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start,
+                         p.input_size - start, &state);
+      if (r == 0) break;
+      if (r == static_cast<size_t>(-1)) {
+        printable = false;
+        break;
+      }
+      if (r == static_cast<size_t>(-2)) {
+        printable = false;
+        while (i + m < p.input_size && p.input[i + m] != '\0') ++m;
+        break;
+      }
+      // A shell reads these bytes as special even inside a character of such an encoding.
+      if (p.run_style == quoting_style::shell_always && p.omitting_quotes)
+        for (size_t j = start + 1; j < start + r; ++j)
+          if (memchr("[\\^`|", p.input[j], 5) != nullptr) return next_step::fallback;
+      if (iswprint(static_cast<wint_t>(w)) == 0) printable = false;
+      m += r;
+    } while (mbsinit(&state) == 0);
+  }
+
+  bool escape_bytes = p.escapes_on && !printable;
+  if (m <= 1 && !escape_bytes) return tail(p, b);
+
+  size_t limit = i + m;
+  for (;;) {
+    if (escape_bytes) {
+      if (!begin_escape(p)) return next_step::fallback;
+      put(p, static_cast<char>('0' + (b >> 6)));
+      put(p, static_cast<char>('0' + ((b >> 3) & 7)));
+      b = static_cast<unsigned char>('0' + (b & 7));
+    } else if (p.closing_quote_here) {
+      put(p, '\\');
+      p.closing_quote_here = false;
+    }
+    if (limit <= i + 1) break;
+    close_dollar_segment(p);
+    put(p, static_cast<char>(b));
+    b = p.input[++i];
+  }
+  return next_step::plain_byte;
+}
+
+// The rule of b's class at position `i`; it may advance `i` and change `b` for the step after.
+next_step byte_rule(quoting_pass &p, size_t &i, unsigned char &b) {
+  const bool shell_run = p.run_style == quoting_style::shell_always;
+  const bool e = p.escapes_on;
+  const bool o = p.omitting_quotes;
+  switch (byte_classes.of[b]) {
+    case byte_class::nul:
+      if (e) {
+        if (!begin_escape(p)) return next_step::fallback;
+        if (!shell_run && i + 1 < p.input_size && p.input[i + 1] >= '0' &&
+            p.input[i + 1] <= '9') {
+          put(p, '0');
+          put(p, '0');
+        }
+        b = '0';
+        return tail(p, b);
+      }
+      if ((p.flags & QUOTING_FLAG_OMIT_NULS) != 0) return next_step::next_position;
+      return tail(p, b);
+
+    case byte_class::shell_letter_escape:
+      if (shell_run && o) return next_step::fallback;
+      [[fallthrough]];
+    case byte_class::letter_escape:
+      if (!e) return tail(p, b);
+      b = static_cast<unsigned char>(escape_letters[b]);
+      return next_step::escaped_byte;
+
+    case byte_class::backslash:
+      if (shell_run) return o ? next_step::fallback : next_step::plain_byte;
+      if (e && o && p.closing_quote_length > 0) return next_step::plain_byte;
+      return e ? next_step::escaped_byte : tail(p, b);
+
+    case byte_class::question_mark:
+      if (shell_run) return o ? next_step::fallback : tail(p, b);
+      if (p.run_style == quoting_style::c && (p.flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 &&
+          i + 2 < p.input_size && p.input[i + 1] == '?' && is_trigraph_end(p.input[i + 2])) {
+        if (o) return next_step::fallback;
+        put_bytes(p, "?\"\"?", 4);
+        i += 2;
+        b = p.input[i];
+      }
+      return tail(p, b);
+
+    case byte_class::apostrophe:
+      if (shell_run) {
+        if (o) return next_step::fallback;
+        put_bytes(p, "'\\'", 3);
+        p.dollar_segment_open = false;
+      }
+      return tail(p, b);
+
+    case byte_class::brace:
+      if (p.input_size != 1) return tail(p, b);
+      [[fallthrough]];
+    case byte_class::hash_or_tilde:
+      if (i != 0) return tail(p, b);
+      [[fallthrough]];
+    case byte_class::shell_special:
+      if (shell_run && o) return next_step::fallback;
+      return tail(p, b);
+
+    case byte_class::safe:
+      return tail(p, b);
+
+    case byte_class::other:
+      return character_sequence(p, i, b);
+  }
+  return tail(p, b);
+}
+
+// Runs the rules over the whole input; false when the pass ends in the outer-quote fallback.
+bool run_pass(quoting_pass &p) {
+  size_t i = 0;
+  while (i < p.input_size) {
+    unsigned char b = p.input[i];
+    p.escape_started = false;
+    p.closing_quote_here = false;
+    if (p.copy_plain_runs && is_plain(p.plain, b)) {
+      i = copy_plain_run(p, i);
+      continue;
+    }
+    if (p.check_closing_quote && p.input_size - i >= p.closing_quote_length &&
+        memcmp(p.input + i, p.closing_quote, p.closing_quote_length) == 0) {
+      if (p.omitting_quotes) return false;
+      p.closing_quote_here = true;
+    }
+    switch (byte_rule(p, i, b)) {
+      case next_step::fallback:
+        return false;
+      case next_step::escaped_byte:
+        if (!begin_escape(p)) return false;
+        put(p, static_cast<char>(b));
+        break;
+      case next_step::plain_byte:
+        close_dollar_segment(p);
+        put(p, static_cast<char>(b));
+        break;
+      case next_step::next_position:
+        break;
+    }
+    ++i;
+  }
+  if (p.run_style == quoting_style::shell_always && p.omitting_quotes && p.length == 0)
+    return false;
+  if (p.closing_quote != nullptr && !p.omitting_quotes)
+    put_bytes(p, p.closing_quote, p.closing_quote_length);
+  return true;
+}
+
+// The literal style: each byte stands for itself, and NUL bytes are dropped on request.
+size_t quote_literal(char *out, size_t out_size, const char *input, size_t input_size,
+                     int flags) {
+  quoting_pass p{};
+  p.out = out;
+  p.out_size = out_size;
+  if ((flags & QUOTING_FLAG_OMIT_NULS) == 0) {
+    put_bytes(p, input, input_size);
+  } else {
+    const char *end = input + input_size;
+    while (input < end) {
+      const char *nul = static_cast<const char *>(memchr(input, '\0', static_cast<size_t>(end - input)));
+      const char *stop = nul != nullptr ? nul : end;
+      put_bytes(p, input, static_cast<size_t>(stop - input));
+      input = stop + (nul != nullptr);
+    }
+  }
+  if (p.length < out_size) out[p.length] = '\0';
+  return p.length;
+}
+
+// Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
+// at most `out_size` bytes and the NUL only when it fits; returns the full length. Allocates
+// nothing. A style outside the enumeration aborts.
+size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input,
+                                size_t input_size, quoting_style style, int flags,
+                                const uint32_t *escaped_chars, const char *left_quote,
+                                const char *right_quote) {
+  unsigned style_index = static_cast<unsigned>(style);
+  if (style_index >= sizeof style_setups / sizeof style_setups[0]) abort();
+  // Measured once, up front: every rule then sees the length, and so does a rerun.
+  if (input_size == SIZE_MAX) input_size = strlen(input);
+  if (style == quoting_style::literal) return quote_literal(out, out_size, input, input_size, flags);
+
+  const style_setup &setup = style_setups[style_index];
+  const bool omit_bit = (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0;
+  quoting_pass p{};
+  p.out = out;
+  p.out_size = out_size;
+  p.input = reinterpret_cast<const unsigned char *>(input);
+  p.input_size = input_size;
+  p.flags = flags;
+  p.escaped_chars = escaped_chars;
+  p.run_style = setup.run_style;
+  p.escapes_on = setup.escapes == escapes_rule::on ||
+                 (setup.escapes == escapes_rule::on_without_omit_bit && !omit_bit);
+  p.omitting_quotes = setup.omission == omission_rule::always ||
+                      (setup.omission == omission_rule::omit_bit && omit_bit);
+
+  const char *opening_quote = nullptr;
+  switch (setup.quotes) {
+    case quotes_rule::none:
+      break;
+    case quotes_rule::apostrophe:
+      opening_quote = p.closing_quote = "'";
+      break;
+    case quotes_rule::double_quote:
+      opening_quote = p.closing_quote = "\"";
+      break;
+    case quotes_rule::locale_marks:
+      // TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
+      // translation sets the mark that your language uses, for example "„" in German.
+      opening_quote = gettext_quote(gettext_noop("`"), style);
+      // TRANSLATORS: the closing quotation mark around a quoted name, as in `name'. A
+      // translation sets the mark that your language uses, for example "“" in German.
+      p.closing_quote = gettext_quote(gettext_noop("'"), style);
+      break;
+    case quotes_rule::custom:
+      opening_quote = left_quote;
+      p.closing_quote = right_quote;
+      break;
+  }
+  p.closing_quote_length = p.closing_quote != nullptr ? strlen(p.closing_quote) : 0;
+  if (opening_quote != nullptr && !p.omitting_quotes)
+    put_bytes(p, opening_quote, strlen(opening_quote));
+  p.check_closing_quote = p.escapes_on && p.run_style != quoting_style::shell_always &&
+                          p.closing_quote_length > 0;
+
+  // The bytes that can go out in runs: every rule that could touch one of them is excluded.
+  p.plain = plain_set{false, {'@', '@', '@', '@'}};
+  if (p.run_style == quoting_style::shell_always) {
+    if (p.omitting_quotes)
+      p.plain.safe_class_only = true;
+    else
+      p.plain.excluded[0] = '\'';
+  } else {
+    p.plain.excluded[0] = '\\';
+    if (p.check_closing_quote) p.plain.excluded[1] = static_cast<unsigned char>(p.closing_quote[0]);
+    if (p.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
+      p.plain.excluded[2] = '?';
+  }
+  // Words 1 to 3 of the extra escape set hold the bits of the bytes 0x20 to 0x7F.
+  p.copy_plain_runs = escaped_chars == nullptr ||
+                      (escaped_chars[1] | escaped_chars[2] | escaped_chars[3]) == 0 ||
+                      !((p.escapes_on && p.run_style != quoting_style::shell_always) ||
+                        p.omitting_quotes);
+
+  if (run_pass(p)) {
+    if (p.length < out_size) out[p.length] = '\0';
+    return p.length;
+  }
+  quoting_style rerun_style = p.escapes_on && p.run_style == quoting_style::shell_always
+                                  ? quoting_style::shell_escape_always
+                                  : p.run_style;
+  return quotearg_buffer_restyled(out, out_size, input, input_size, rerun_style,
+                                  flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr, left_quote,
+                                  right_quote);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options and slots.
+
+// The options of quote and its relatives: the locale's marks with backslash escapes.
+const quoting_options diagnostic_quoting_options = {quoting_style::locale, 0, {}, nullptr,
+                                                     nullptr};
+
+struct quote_slot {
+  size_t capacity;  // 0 for an empty slot
+  char *buffer;     // null for an empty slot
+};
+
+char initial_slot_buffer[256];
+quote_slot initial_slot = {sizeof initial_slot_buffer, initial_slot_buffer};
+quote_slot *quote_slot_table = &initial_slot;
+// A size_t, so that one more than the highest slot number, INT_MAX, is still a count.
+size_t quote_slot_count = 1;
+
+quoting_options *options_or_fallback(quoting_options *opts) {
+  return opts != nullptr ? opts : &fallback_quoting_options;
+}
+
+const quoting_options *options_or_fallback(const quoting_options *opts) {
+  return opts != nullptr ? opts : &fallback_quoting_options;
+}
+
+// Makes slot numbers up to `slot` usable; the new slots are empty.
+void grow_slot_table(size_t slot) {
+  size_t count = slot + 1;
+  bool still_static = quote_slot_table == &initial_slot;
+  quote_slot *table = static_cast<quote_slot *>(
+      xnrealloc(still_static ? nullptr : quote_slot_table, count, sizeof *table));
+  if (still_static) table[0] = initial_slot;
+  for (size_t k = quote_slot_count; k < count; ++k) table[k] = quote_slot{0, nullptr};
+  quote_slot_table = table;
+  quote_slot_count = count;
+}
+
+// Quotes into slot `slot_index` and returns its buffer; NUL bytes are dropped where escapes do
+// not show them. Keeps errno; a negative slot aborts.
+char *quotearg_n_options(int slot_index, const char *input, size_t input_size,
+                         const quoting_options *opts) {
+  int saved_errno = errno;
+  if (slot_index < 0) abort();
+  size_t slot = static_cast<size_t>(slot_index);
+  if (slot >= quote_slot_count) grow_slot_table(slot);
+
+  quote_slot &s = quote_slot_table[slot];
+  int flags = opts->flags | QUOTING_FLAG_OMIT_NULS;
+  size_t length = quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style,
+                                           flags, opts->escaped_chars, opts->left_quote,
+                                           opts->right_quote);
+  if (length >= s.capacity) {
+    s.capacity = length + 1;
+    if (s.buffer != initial_slot_buffer) free(s.buffer);
+    s.buffer = xcharalloc(s.capacity);
+    quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style, flags,
+                             opts->escaped_chars, opts->left_quote, opts->right_quote);
+  }
+  errno = saved_errno;
+  return s.buffer;
+}
+
+// The record of the entry points that take a style: that style and nothing else.
+quoting_options options_from_style(quoting_style style) {
+  if (style == quoting_style::custom) abort();
+  quoting_options options{};
+  options.style = style;
+  return options;
+}
+
+quoting_options fallback_with_char(char byte) {
+  quoting_options options = fallback_quoting_options;
+  set_char_quoting(&options, byte, 1);
+  return options;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Accessors.
+
+quoting_options *clone_quoting_options(const quoting_options *opts) {
+  int saved_errno = errno;
+  void *copy = xmemdup(options_or_fallback(opts), sizeof *opts);
+  errno = saved_errno;
+  return static_cast<quoting_options *>(copy);
+}
+
+quoting_style get_quoting_style(const quoting_options *opts) {
+  return options_or_fallback(opts)->style;
+}
+
+void set_quoting_style(quoting_options *opts, quoting_style style) {
+  options_or_fallback(opts)->style = style;
+}
+
+int set_char_quoting(quoting_options *opts, char byte, int setting) {
+  unsigned char b = static_cast<unsigned char>(byte);
+  uint32_t &word = options_or_fallback(opts)->escaped_chars[b / 32];
+  unsigned shift = b % 32;
+  uint32_t old_bit = (word >> shift) & 1;
+  word ^= (old_bit ^ static_cast<uint32_t>(setting & 1)) << shift;
+  return static_cast<int>(old_bit);
+}
+
+int set_quoting_flags(quoting_options *opts, int new_flags) {
+  quoting_options *options = options_or_fallback(opts);
+  int old_flags = options->flags;
+  options->flags = new_flags;
+  return old_flags;
+}
+
+void set_custom_quoting(quoting_options *opts, const char *opening, const char *closing) {
+  if (opening == nullptr || closing == nullptr) abort();
+  quoting_options *options = options_or_fallback(opts);
+  options->style = quoting_style::custom;
+  options->left_quote = opening;
+  options->right_quote = closing;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quoting into the caller's memory or a new allocation.
+
+size_t quotearg_buffer(char *out, size_t out_size, const char *input, size_t input_size,
+                       const quoting_options *opts) {
+  const quoting_options *options = options_or_fallback(opts);
+  int saved_errno = errno;
+  size_t length = quotearg_buffer_restyled(out, out_size, input, input_size, options->style,
+                                           options->flags, options->escaped_chars,
+                                           options->left_quote, options->right_quote);
+  errno = saved_errno;
+  return length;
+}
+
+char *quotearg_alloc_mem(const char *input, size_t input_size, size_t *length_out,
+                         const quoting_options *opts) {
+  const quoting_options *options = options_or_fallback(opts);
+  int saved_errno = errno;
+  int flags = options->flags | (length_out == nullptr ? QUOTING_FLAG_OMIT_NULS : 0);
+  size_t length = quotearg_buffer_restyled(nullptr, 0, input, input_size, options->style, flags,
+                                           options->escaped_chars, options->left_quote,
+                                           options->right_quote);
+  char *block = xcharalloc(length + 1);
+  quotearg_buffer_restyled(block, length + 1, input, input_size, options->style, flags,
+                           options->escaped_chars, options->left_quote, options->right_quote);
+  errno = saved_errno;
+  if (length_out != nullptr) *length_out = length;
+  return block;
+}
+
+char *quotearg_alloc(const char *input, size_t input_size, const quoting_options *opts) {
+  return quotearg_alloc_mem(input, input_size, nullptr, opts);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The slot entry points.
+
+void quotearg_free() {
+  for (size_t k = 1; k < quote_slot_count; ++k) free(quote_slot_table[k].buffer);
+  if (quote_slot_table[0].buffer != initial_slot_buffer) free(quote_slot_table[0].buffer);
+  if (quote_slot_table != &initial_slot) free(quote_slot_table);
+  initial_slot = quote_slot{sizeof initial_slot_buffer, initial_slot_buffer};
+  quote_slot_table = &initial_slot;
+  quote_slot_count = 1;
+}
+
+char *quotearg_n(int slot_index, const char *input) {
+  return quotearg_n_options(slot_index, input, SIZE_MAX, &fallback_quoting_options);
+}
+
+char *quotearg_n_mem(int slot_index, const char *input, size_t input_size) {
+  return quotearg_n_options(slot_index, input, input_size, &fallback_quoting_options);
+}
+
+char *quotearg(const char *input) {
+  return quotearg_n(0, input);
+}
+
+char *quotearg_mem(const char *input, size_t input_size) {
+  return quotearg_n_mem(0, input, input_size);
+}
+
+char *quotearg_n_style(int slot_index, quoting_style style, const char *input) {
+  quoting_options options = options_from_style(style);
+  return quotearg_n_options(slot_index, input, SIZE_MAX, &options);
+}
+
+char *quotearg_n_style_mem(int slot_index, quoting_style style, const char *input,
+                           size_t input_size) {
+  quoting_options options = options_from_style(style);
+  return quotearg_n_options(slot_index, input, input_size, &options);
+}
+
+char *quotearg_style(quoting_style style, const char *input) {
+  return quotearg_n_style(0, style, input);
+}
+
+char *quotearg_style_mem(quoting_style style, const char *input, size_t input_size) {
+  return quotearg_n_style_mem(0, style, input, input_size);
+}
+
+char *quotearg_char_mem(const char *input, size_t input_size, char byte) {
+  quoting_options options = fallback_with_char(byte);
+  return quotearg_n_options(0, input, input_size, &options);
+}
+
+char *quotearg_char(const char *input, char byte) {
+  return quotearg_char_mem(input, SIZE_MAX, byte);
+}
+
+char *quotearg_colon(const char *input) {
+  return quotearg_char(input, ':');
+}
+
+char *quotearg_colon_mem(const char *input, size_t input_size) {
+  return quotearg_char_mem(input, input_size, ':');
+}
+
+char *quotearg_n_style_colon(int slot_index, quoting_style style, const char *input) {
+  quoting_options options = options_from_style(style);
+  set_char_quoting(&options, ':', 1);
+  return quotearg_n_options(slot_index, input, SIZE_MAX, &options);
+}
+
+char *quotearg_n_custom_mem(int slot_index, const char *opening, const char *closing,
+                            const char *input, size_t input_size) {
+  quoting_options options = fallback_quoting_options;
+  set_custom_quoting(&options, opening, closing);
+  return quotearg_n_options(slot_index, input, input_size, &options);
+}
+
+char *quotearg_n_custom(int slot_index, const char *opening, const char *closing,
+                        const char *input) {
+  return quotearg_n_custom_mem(slot_index, opening, closing, input, SIZE_MAX);
+}
+
+char *quotearg_custom(const char *opening, const char *closing, const char *input) {
+  return quotearg_n_custom(0, opening, closing, input);
+}
+
+char *quotearg_custom_mem(const char *opening, const char *closing, const char *input,
+                          size_t input_size) {
+  return quotearg_n_custom_mem(0, opening, closing, input, input_size);
+}
+
+char *quote_n_mem(int slot_index, const char *input, size_t input_size) {
+  return quotearg_n_options(slot_index, input, input_size, &diagnostic_quoting_options);
+}
+
+char *quote_mem(const char *input, size_t input_size) {
+  return quote_n_mem(0, input, input_size);
+}
+
+char *quote_n(int slot_index, const char *input) {
+  return quote_n_mem(slot_index, input, SIZE_MAX);
+}
 
 char *quote(const char *input) {
-  static char buffer[256];
-  size_t n = strnlen(input, sizeof buffer - 3);
-  buffer[0] = '\'';
-  memcpy(buffer + 1, input, n);
-  buffer[n + 1] = '\'';
-  buffer[n + 2] = '\0';
-  return buffer;
+  return quote_n(0, input);
 }

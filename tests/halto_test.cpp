@@ -1,21 +1,452 @@
 // halto tests - the command in a real process: arguments, status, output.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
+#include "settings.h"
 #include "subprocess.h"
 
 namespace {
 
-process_result run_halto(const std::vector<std::string> &args, const process_options &options = {}) {
-  std::vector<std::string> argv = {"halto"};
+const std::string hint = "Try 'halto --help' for more information.\n";
+
+process_result run_named(const std::string &argv0, const std::vector<std::string> &args,
+                         const process_options &options = {}) {
+  std::vector<std::string> argv = {argv0};
   argv.insert(argv.end(), args.begin(), args.end());
   return run_process(HALTO_BINARY, argv, options);
+}
+
+process_result run_halto(const std::vector<std::string> &args, const process_options &options = {}) {
+  return run_named("halto", args, options);
+}
+
+process_options with_env(std::vector<std::string> env) {
+  process_options options;
+  options.env = std::move(env);
+  return options;
+}
+
+std::string help_text(const std::string &name, bool translation_line) {
+  return "Usage: " + name + " NUMBER[SUFFIX]...\n"
+         "  or:  " + name + " OPTION\n"
+         "Pause for NUMBER seconds.  SUFFIX may be 's' for seconds (the default),\n"
+         "'m' for minutes, 'h' for hours or 'd' for days.  Unlike most implementations\n"
+         "that require NUMBER be an integer, here NUMBER may be an arbitrary floating\n"
+         "point number.  Given two or more arguments, pause for the amount of time\n"
+         "specified by the sum of their values.\n"
+         "\n"
+         "      --help     display this help and exit\n"
+         "      --version  output version information and exit\n"
+         "\n"
+         "Orvane toolrack online help: <https://toolrack.orvane.example/>\n" +
+         (translation_line
+              ? "Report halto translation bugs to <https://toolrack.orvane.example/translation/>\n"
+              : "") +
+         "Full documentation at: <https://toolrack.orvane.example/halto>\n"
+         "or available locally via: info '(toolrack) halto invocation'\n";
+}
+
+std::string version_banner() {
+  return std::string("halto (Orvane toolrack) ") + package_version + "\n" +
+         "Copyright (C) " + std::to_string(copyright_year) + " the Orvane toolrack authors\n"
+         "License MIT: <https://toolrack.orvane.example/licence/>.\n"
+         "You may use, copy, change and share this software under its terms.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n"
+         "\n"
+         "Written by Mira Castellan and Tomas Lindqvist.\n";
+}
+
+std::string joined(const std::vector<std::string> &args) {
+  std::string text;
+  for (const std::string &a : args) text += "[" + a + "]";
+  return text;
 }
 
 TEST(Command, MissingOperand) {
   process_result r = run_halto({});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "halto: missing operand\nTry 'halto --help' for more information.\n");
+  EXPECT_EQ(r.err, "halto: missing operand\n" + hint);
+}
+
+TEST(Command, HelpIsTheWholeText) {
+  for (const char *option : {"--help", "--he", "--h"}) {
+    SCOPED_TRACE(option);
+    process_result r = run_halto({option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, help_text("halto", true));
+  }
+}
+
+TEST(Command, TheNameStartedUnderShowsInUsageLinesDiagnosticsAndHint) {
+  struct row {
+    const char *argv0;
+    const char *name;  // in the diagnostics, the hint and the usage lines
+  };
+  const row rows[] = {
+      {"halto", "halto"},
+      {"./bin/halto", "./bin/halto"},
+      {"/opt/x/.libs/lt-halto", "halto"},
+      {"/opt/x/.libs/halto", "halto"},
+      {".libs/lt-halto", ".libs/lt-halto"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.argv0);
+    const std::string name = r.name;
+    const std::string try_help = "Try '" + name + " --help' for more information.\n";
+
+    process_result help = run_named(r.argv0, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, help_text(name, true));  // the footer keeps the program's own name
+
+    process_result missing = run_named(r.argv0, {});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, name + ": missing operand\n" + try_help);
+
+    process_result invalid = run_named(r.argv0, {"5x"});
+    EXPECT_EQ(invalid.status, 1);
+    EXPECT_EQ(invalid.out, "");
+    EXPECT_EQ(invalid.err, name + ": invalid time interval '5x'\n" + try_help);
+
+    // getopt names the program by argv[0] as it came.
+    process_result option = run_named(r.argv0, {"-1"});
+    EXPECT_EQ(option.status, 1);
+    EXPECT_EQ(option.err, std::string(r.argv0) + ": invalid option -- '1'\n" + try_help);
+
+    process_result version = run_named(r.argv0, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, version_banner());
+  }
+}
+
+// The translation line is left out where the message locale's name begins with "en_". No
+// catalogue is installed, so the texts themselves stay English everywhere.
+TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
+  // Locales named "en" and "en_GB", made from a compiled one, to see the name decide.
+  std::string folder = testing::TempDir() + "halto_locales_XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string english = std::string(HALTO_TEST_LOCALES) + "/en_US.UTF-8";
+  ASSERT_EQ(symlink(english.c_str(), (folder + "/en").c_str()), 0);
+  ASSERT_EQ(symlink(english.c_str(), (folder + "/en_GB").c_str()), 0);
+  const std::string test_locales = std::string("LOCPATH=") + HALTO_TEST_LOCALES;
+  const std::string made_locales = "LOCPATH=" + folder;
+
+  struct row {
+    std::vector<std::string> env;
+    bool translation_line;
+  };
+  const row rows[] = {
+      {{"PATH=/usr/bin:/bin"}, true},
+      {locale_env("C"), true},
+      {locale_env("POSIX"), true},
+      {locale_env("C.UTF-8"), true},
+      {locale_env("en_US.UTF-8"), false},
+      {locale_env("de_DE.UTF-8"), true},
+      {locale_env("fr_FR.UTF-8"), true},
+      {{test_locales, "LANG=de_DE.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, false},
+      {{test_locales, "LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}, true},
+      {{test_locales, "LANG=en_US.UTF-8", "LC_MESSAGES=C"}, true},
+      {{test_locales, "LANG=en_US.UTF-8"}, false},
+      {{test_locales, "LC_ALL=de_DE.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, true},
+      {{made_locales, "LC_MESSAGES=en"}, true},
+      {{made_locales, "LC_MESSAGES=en_GB"}, false},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(joined(r.env));
+    process_result result = run_halto({"--help"}, with_env(r.env));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, help_text("halto", r.translation_line));
+  }
+  unlink((folder + "/en").c_str());
+  unlink((folder + "/en_GB").c_str());
+  rmdir(folder.c_str());
+}
+
+TEST(Command, VersionBanner) {
+  for (const char *option : {"--version", "--vers", "--v"}) {
+    SCOPED_TRACE(option);
+    process_result r = run_halto({option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, version_banner());
+  }
+  process_result german = run_halto({"--version"}, with_env(locale_env("de_DE.UTF-8")));
+  EXPECT_EQ(german.status, 0);
+  EXPECT_EQ(german.out, version_banner());
+}
+
+// Anything that looks like an option, other than a sole --help or --version, is refused by
+// getopt (its own wording, in the C locale here), then the hint; there is no wait.
+TEST(Command, OptionsAreRefused) {
+  struct row {
+    std::vector<std::string> args;
+    const char *diagnostic;
+  };
+  const row rows[] = {
+      {{"-h"}, "halto: invalid option -- 'h'\n"},
+      {{"-v"}, "halto: invalid option -- 'v'\n"},
+      {{"-1"}, "halto: invalid option -- '1'\n"},
+      {{"-1.5"}, "halto: invalid option -- '1'\n"},
+      {{"--help=x"}, "halto: invalid option -- '-'\n"},
+      {{"--version=1"}, "halto: invalid option -- '-'\n"},
+      {{"--help", "--help"}, "halto: invalid option -- '-'\n"},
+      {{"--version", "--version"}, "halto: invalid option -- '-'\n"},
+      {{"--help", "5"}, "halto: invalid option -- '-'\n"},
+      {{"5", "--version"}, "halto: invalid option -- '-'\n"},
+      {{"5", "-1"}, "halto: invalid option -- '1'\n"},  // after an operand too
+      {{"5", "x", "-s"}, "halto: invalid option -- 's'\n"},  // before any operand is judged
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(joined(r.args));
+    process_result result = run_halto(r.args, with_env(locale_env("C")));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, r.diagnostic + hint);
+    EXPECT_LT(result.seconds, 2);
+  }
+}
+
+TEST(Command, InvalidOperandsAreReported) {
+  struct row {
+    std::vector<std::string> args;
+    const char *shown;
+  };
+  const row rows[] = {
+      {{""}, "''"},
+      {{"-"}, "'-'"},
+      {{"5ss"}, "'5ss'"},
+      {{"5 "}, "'5 '"},
+      {{"5S"}, "'5S'"},
+      {{"5M"}, "'5M'"},
+      {{"5x"}, "'5x'"},
+      {{"s"}, "'s'"},
+      {{"nan"}, "'nan'"},
+      {{"NaN"}, "'NaN'"},
+      {{"nans"}, "'nans'"},
+      {{"nan(123)"}, "'nan(123)'"},
+      {{"1e400"}, "'1e400'"},
+      {{"1e400s"}, "'1e400s'"},
+      {{"1e-310"}, "'1e-310'"},
+      {{"1,5"}, "'1,5'"},
+      {{"1e"}, "'1e'"},
+      {{"0x1p"}, "'0x1p'"},
+      {{"infinite"}, "'infinite'"},
+      {{"--", "-1"}, "'-1'"},
+      {{"--", "-inf"}, "'-inf'"},
+      {{"--", "-1e-310"}, "'-1e-310'"},
+      {{"--", "--"}, "'--'"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(joined(r.args));
+    process_result result = run_halto(r.args, with_env(locale_env("C")));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("halto: invalid time interval ") + r.shown + "\n" + hint);
+  }
+}
+
+TEST(Command, EveryInvalidOperandGetsItsOwnLineThenOneHint) {
+  process_result r = run_halto({"1", "x", "2", "5S", "", "3", "1,5", "0.5"}, with_env(locale_env("C")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "halto: invalid time interval 'x'\n"
+            "halto: invalid time interval '5S'\n"
+            "halto: invalid time interval ''\n"
+            "halto: invalid time interval '1,5'\n" +
+                hint);
+  EXPECT_LT(r.seconds, 2);  // the valid ones add up to 6.5 seconds: no wait took place
+}
+
+TEST(Command, ZeroWaitsEndAtOnce) {
+  const std::vector<std::string> rows[] = {
+      {"--"},
+      {"--", "-0"},
+      {"--", "-0.0e5d"},
+      {"0"},
+      {"0s", "0m", "0h", "0d"},
+      {"0x0"},
+      {"1e-400"},
+      {"1e-400d"},
+      {" \t0"},
+      {"0", "--"},
+      {".0", "0."},
+  };
+  for (const std::vector<std::string> &args : rows) {
+    SCOPED_TRACE(joined(args));
+    process_result r = run_halto(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_LT(r.seconds, 0.5);
+  }
+}
+
+TEST(Command, WaitsForTheSumOfItsOperands) {
+  struct row {
+    std::vector<std::string> args;
+    double seconds;
+  };
+  const row rows[] = {
+      {{"0.3", "0.2"}, 0.5},
+      {{"0.0025m", "0.05s"}, 0.2},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(joined(r.args));
+    process_result result = run_halto(r.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_GE(result.seconds, r.seconds);
+    EXPECT_LT(result.seconds, r.seconds + 0.4);
+  }
+}
+
+// "." is the decimal point in every locale, and "," never is.
+TEST(Command, NumbersAreReadTheCWayInEveryLocale) {
+  for (const char *locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    process_result good = run_halto({"0.1"}, with_env(locale_env(locale)));
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.err, "");
+    EXPECT_GE(good.seconds, 0.1);
+
+    // The quotation marks are the locale's own; only what surrounds them is checked here.
+    process_result bad = run_halto({"1,5"}, with_env(locale_env(locale)));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "");
+    const std::string prefix = "halto: invalid time interval ";
+    EXPECT_EQ(bad.err.substr(0, prefix.size()), prefix);
+    EXPECT_NE(bad.err.find("1,5", prefix.size()), std::string::npos);
+    ASSERT_GE(bad.err.size(), hint.size());
+    EXPECT_EQ(bad.err.substr(bad.err.size() - hint.size()), hint);
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 2);
+  }
+}
+
+TEST(Command, AnEndlessWaitDoesNotEndOnItsOwn) {
+  process_options options;
+  options.timeout_seconds = 0.3;
+  process_result r = run_halto({"inf"}, options);
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_FALSE(r.exited);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+// The same command built with nanosleep replaced by a recorder (tests/nanosleep_probe.cpp):
+// it shows the time values of waits too long to take place; the fourth piece ends it with 99.
+class CommandWait : public testing::Test {
+ protected:
+  void SetUp() override {
+    log_name = testing::TempDir() + "halto_probe_XXXXXX";
+    int fd = mkstemp(log_name.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  void TearDown() override { unlink(log_name.c_str()); }
+
+  process_result run_probe(const std::vector<std::string> &args,
+                           std::vector<std::string> extra_env = {}) {
+    std::ofstream(log_name, std::ios::trunc).close();
+    std::vector<std::string> argv = {"halto"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    process_options options;
+    options.env = {"PATH=/usr/bin:/bin", "HALTO_PROBE_LOG=" + log_name};
+    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
+    return run_process(HALTO_SLEEP_PROBE, argv, options);
+  }
+
+  std::string pieces() const {
+    std::ifstream log(log_name);
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
+  }
+
+  std::string log_name;
+};
+
+TEST_F(CommandWait, EachOperandAddsItsSeconds) {
+  struct row {
+    std::vector<std::string> args;
+    const char *pieces;
+  };
+  const row rows[] = {
+      {{"1.5m", "30"}, "120 0\n"},
+      {{"5"}, "5 0\n"},
+      {{"5s"}, "5 0\n"},
+      {{" \t5"}, "5 0\n"},
+      {{"\n\v\f\r 5s"}, "5 0\n"},
+      {{"+5"}, "5 0\n"},
+      {{"2m"}, "120 0\n"},
+      {{"2h"}, "7200 0\n"},
+      {{"2d"}, "172800 0\n"},
+      {{"0.5d"}, "43200 0\n"},
+      {{"1.5"}, "1 500000000\n"},
+      {{"1.1"}, "1 100000001\n"},
+      {{"1e-300"}, "0 1\n"},
+      {{"0x10"}, "16 0\n"},
+      {{"0x1d"}, "29 0\n"},  // d is a hexadecimal digit here
+      {{"0x1dd"}, "477 0\n"},
+      {{"0x1h"}, "3600 0\n"},
+      {{"0x1p-1"}, "0 500000000\n"},
+      {{"1e3m"}, "60000 0\n"},
+      {{"1E1"}, "10 0\n"},
+      {{"--", "-0", "3"}, "3 0\n"},
+      {{"1", "--", "2"}, "3 0\n"},
+      {{"1", "2m", "3h", "4d"}, "356521 0\n"},
+      {{"24d"}, "2073600 0\n"},
+      {{"25d"}, "2073600 0\n86400 0\n"},
+      {{"48d", "0.5"}, "2073600 500000000\n2073600 0\n"},
+      {{"48d", "1"}, "2073600 0\n2073600 0\n1 0\n"},
+      {{"48d", "1.25"}, "2073600 250000000\n2073600 0\n1 0\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(joined(r.args));
+    process_result result = run_probe(r.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(pieces(), r.pieces);
+  }
+}
+
+// Infinite and overflowing totals become the longest time value, waited in 24-day pieces
+// without end.
+TEST_F(CommandWait, InfiniteWaitsGoOnInPiecesOf24Days) {
+  const std::vector<std::string> rows[] = {
+      {"inf"},      {"INFINITY"}, {"Infinity"}, {"infs"}, {"infd"},       {"INFm"},
+      {"1", "inf"}, {"1e308d"},   {"1e308", "1e308"}, {"1e308h", "5"}, {"9223372036854775808"},
+  };
+  for (const std::vector<std::string> &args : rows) {
+    SCOPED_TRACE(joined(args));
+    process_result result = run_probe(args);
+    EXPECT_EQ(result.status, 99);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(pieces(), "2073600 999999999\n2073600 0\n2073600 0\n2073600 0\n");
+  }
+}
+
+TEST_F(CommandWait, AFailedWaitIsReported) {
+  process_result r = run_probe({"5"}, {"HALTO_PROBE_ERRNO=22", "LC_ALL=C"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "halto: cannot read realtime clock: Invalid argument\n");
+  EXPECT_EQ(pieces(), "5 0\n");
+}
+
+TEST_F(CommandWait, NoWaitAfterAnyInvalidOperand) {
+  process_result r = run_probe({"1", "x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(pieces(), "");
 }
 
 }  // namespace

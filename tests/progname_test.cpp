@@ -1,0 +1,77 @@
+// halto tests - set_program_name: the name kept from argv[0], and a null argv[0].
+#include "progname.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test starts from the names the C library gave and puts them back afterwards.
+class ProgramName : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_name = program_invocation_name;
+    saved_short_name = program_invocation_short_name;
+    saved_invocation_name = invocation_name;
+  }
+  void TearDown() override {
+    program_invocation_name = saved_name;
+    program_invocation_short_name = saved_short_name;
+    invocation_name = saved_invocation_name;
+  }
+  char *saved_name = nullptr;
+  char *saved_short_name = nullptr;
+  const char *saved_invocation_name = nullptr;
+};
+
+TEST_F(ProgramName, PointsIntoArgvZeroDroppingALibtoolFolder) {
+  struct row {
+    const char *argv0;
+    size_t name_offset;    // where the name starts in argv0
+    bool sets_short_name;  // only after "/.libs/lt-"
+  };
+  const row rows[] = {
+      {"halto", 0, false},
+      {"./bin/halto", 0, false},
+      {"/usr/bin/halto", 0, false},
+      {"", 0, false},
+      {"/opt/x/.libs/lt-halto", 16, true},
+      {"/opt/x/.libs/halto", 13, false},
+      {"/.libs/halto", 7, false},  // the base name starts exactly 7 bytes in
+      {"/.libs/lt-halto", 10, true},
+      {".libs/lt-halto", 0, false},  // only 6 bytes before the base name
+      {".libs/halto", 0, false},
+      {"x.libs/halto", 0, false},
+      {"/opt/x/_libs/lt-halto", 0, false},
+      {"/opt/x/.libs.d/lt-halto", 0, false},
+      {"/opt/x/.libs/lt-", 16, true},
+      {"/opt/x/.libs/", 13, false},
+      {"/opt/x/.libs/lt", 13, false},
+      {"/opt/.libs/x/lt-halto", 0, false},  // .libs must hold the program itself
+      {"lt-halto", 0, false},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.argv0);
+    std::string argv0 = r.argv0;  // a private copy, to see the name point into it
+    char unchanged[] = "unchanged";
+    program_invocation_short_name = unchanged;
+    set_program_name(argv0.c_str());
+    EXPECT_EQ(invocation_name, argv0.c_str() + r.name_offset);
+    EXPECT_EQ(program_invocation_name, argv0.c_str() + r.name_offset);
+    if (r.sets_short_name) {
+      EXPECT_EQ(program_invocation_short_name, argv0.c_str() + r.name_offset);
+    } else {
+      EXPECT_EQ(program_invocation_short_name, unchanged);
+    }
+  }
+}
+
+TEST(ProgramNameDeathTest, ANullArgvZeroWritesTheFixedMessageAndAborts) {
+  EXPECT_EXIT(set_program_name(nullptr), testing::KilledBySignal(SIGABRT),
+              "^A NULL argv\\[0\\] was passed through an exec system call\\.\n$");
+}
+
+}  // namespace
