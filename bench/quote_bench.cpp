@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,37 +125,57 @@ struct input_size {
 constexpr input_size size_table[] = {{"16 B", 16}, {"4 KiB", 4096}, {"1 MiB", 1 << 20}};
 constexpr size_t size_count = sizeof size_table / sizeof size_table[0];
 
-// Row style_count stands for the copy loop.
 struct cell {
   size_t style;
   size_t kind;
   size_t size;
 };
 
-void bench_engine(benchmark::State &state, const quoting_options *options,
-                  const std::string *input) {
-  size_t needed = quotearg_buffer(nullptr, 0, input->data(), input->size(), options);
-  std::vector<char> out(needed + 1);
-  for (auto _ : state) {
-    size_t length = quotearg_buffer(out.data(), out.size(), input->data(), input->size(), options);
-    benchmark::DoNotOptimize(length);
+// Each timed batch handles about this many input bytes, so that short inputs are not timed
+// one call at a time.
+constexpr size_t batch_bytes = 64 * 1024;
+
+// Seconds for `calls` runs of `work`.
+template <typename Work>
+double time_batch(size_t calls, Work work) {
+  auto start = std::chrono::steady_clock::now();
+  for (size_t call = 0; call < calls; ++call) {
+    benchmark::DoNotOptimize(work());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input->size()));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void bench_copy(benchmark::State &state, const std::string *input) {
-  std::vector<char> out(input->size() + 1);
+// Times a batch of the copy loop and a batch of the engine on the same input, in turn, and
+// keeps the fastest batch of each: other work on the machine only ever slows a batch down, and
+// the two figures of a ratio are taken side by side. The iteration time is the engine's.
+void bench_cell(benchmark::State &state, const quoting_options *options,
+                const std::string *input) {
+  const char *bytes = input->data();
+  size_t size = input->size();
+  std::vector<char> engine_out(quotearg_buffer(nullptr, 0, bytes, size, options) + 1);
+  std::vector<char> copy_out(size + 1);
+  size_t calls = std::max<size_t>(1, batch_bytes / size);
+  double best_engine = 1e300, best_copy = 1e300;
   for (auto _ : state) {
-    size_t length = copy_reference(out.data(), out.size(), input->data(), input->size());
-    benchmark::DoNotOptimize(length);
-    benchmark::ClobberMemory();
+    double copy = time_batch(calls, [&] {
+      return copy_reference(copy_out.data(), copy_out.size(), bytes, size);
+    });
+    double engine = time_batch(calls, [&] {
+      return quotearg_buffer(engine_out.data(), engine_out.size(), bytes, size, options);
+    });
+    best_copy = std::min(best_copy, copy);
+    best_engine = std::min(best_engine, engine);
+    state.SetIterationTime(engine);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input->size()));
+  double batch = static_cast<double>(calls * size);
+  state.counters["engine_bytes_per_second"] = batch / best_engine;
+  state.counters["copy_bytes_per_second"] = batch / best_copy;
+  state.counters["time_per_copy_time"] = best_engine / best_copy;
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(calls * size));
 }
 
-// Keeps the best rate of the repetitions of each benchmark; prints the table and the goals
-// at the end instead of a line per run.
+// Prints the table and the goals at the end instead of a line per run.
 class table_reporter : public benchmark::BenchmarkReporter {
  public:
   explicit table_reporter(const std::map<std::string, cell> *cells) : cells_(cells) {}
@@ -165,11 +186,12 @@ class table_reporter : public benchmark::BenchmarkReporter {
     for (const Run &run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       auto found = cells_->find(run.run_name.function_name);
-      auto counter = run.counters.find("bytes_per_second");
-      if (found == cells_->end() || counter == run.counters.end()) continue;
+      if (found == cells_->end()) continue;
       const cell &at = found->second;
-      double &best = rate_[at.style][at.kind][at.size];
-      best = std::max(best, counter->second.value);
+      figures &into = figures_[at.style][at.kind][at.size];
+      into.engine = counter(run, "engine_bytes_per_second");
+      into.copy = counter(run, "copy_bytes_per_second");
+      into.ratio = counter(run, "time_per_copy_time");
     }
   }
 
@@ -179,11 +201,21 @@ class table_reporter : public benchmark::BenchmarkReporter {
   }
 
  private:
-  // Time per byte relative to the copy loop on the same input; 0 when a figure is missing.
-  double ratio(size_t style, size_t kind, size_t size) const {
-    double engine = rate_[style][kind][size];
-    double copy = rate_[style_count][kind][size];
-    return engine > 0 && copy > 0 ? copy / engine : 0;
+  struct figures {
+    double engine = 0, copy = 0, ratio = 0;  // 0: not measured
+  };
+
+  static double counter(const Run &run, const char *name) {
+    auto found = run.counters.find(name);
+    return found == run.counters.end() ? 0 : found->second.value;
+  }
+
+  // The fastest copy loop of all the cells on this input.
+  double best_copy(size_t kind, size_t size) const {
+    double best = 0;
+    for (size_t style = 0; style < style_count; ++style)
+      best = std::max(best, figures_[style][kind][size].copy);
+    return best;
   }
 
   void print_table() const {
@@ -193,15 +225,18 @@ class table_reporter : public benchmark::BenchmarkReporter {
     for (size_t s = 0; s < size_count; ++s) printf(" %10s %8s", "MB/s", "x copy");
     printf("\n");
     for (size_t kind = 0; kind < kind_count; ++kind) {
-      for (size_t style = 0; style <= style_count; ++style) {
-        const char *name = style < style_count ? style_table[style].name : "(copy loop)";
-        printf("%-20s %-10s", name, kind_table[kind].name);
+      printf("%-20s %-10s", "(copy loop)", kind_table[kind].name);
+      for (size_t size = 0; size < size_count; ++size)
+        printf(" %10.1f %8s", best_copy(kind, size) / 1e6, "");
+      printf("\n");
+      for (size_t style = 0; style < style_count; ++style) {
+        printf("%-20s %-10s", style_table[style].name, kind_table[kind].name);
         for (size_t size = 0; size < size_count; ++size) {
-          double mb = rate_[style][kind][size] / 1e6;
-          if (style == style_count)
-            printf(" %10.1f %8s", mb, "1.00");
+          const figures &at = figures_[style][kind][size];
+          if (at.ratio == 0)
+            printf(" %10s %8s", "-", "-");
           else
-            printf(" %10.1f %8.2f", mb, ratio(style, kind, size));
+            printf(" %10.1f %8.2f", at.engine / 1e6, at.ratio);
         }
         printf("\n");
       }
@@ -209,32 +244,25 @@ class table_reporter : public benchmark::BenchmarkReporter {
     printf("\n");
   }
 
-  // The worst ratio over the given styles and kinds at every size, with where it was found.
-  struct worst {
-    double ratio = 0;
-    size_t style = 0, kind = 0, size = 0;
+  void print_goal(const char *goal, double limit, const std::vector<size_t> &styles,
+                  const std::vector<size_t> &kinds) const {
+    double worst = 0;
+    cell where = {};
     bool complete = true;
-  };
-
-  worst find_worst(const std::vector<size_t> &styles, const std::vector<size_t> &kinds) const {
-    worst found;
     for (size_t style : styles)
       for (size_t kind : kinds)
         for (size_t size = 0; size < size_count; ++size) {
-          double r = ratio(style, kind, size);
-          if (r == 0) found.complete = false;
-          if (r > found.ratio) found = {r, style, kind, size, found.complete};
+          double ratio = figures_[style][kind][size].ratio;
+          if (ratio == 0) complete = false;
+          if (ratio > worst) {
+            worst = ratio;
+            where = {style, kind, size};
+          }
         }
-    return found;
-  }
-
-  void print_goal(const char *goal, double limit, const std::vector<size_t> &styles,
-                  const std::vector<size_t> &kinds) const {
-    worst found = find_worst(styles, kinds);
-    bool pass = found.complete && found.ratio <= limit;  // a figure left out counts as a miss
-    printf("GOAL %-60s worst %6.2fx (%s, %s, %s) %s\n", goal, found.ratio,
-           style_table[found.style].name, kind_table[found.kind].name,
-           size_table[found.size].name, pass ? "PASS" : "MISS");
+    bool pass = complete && worst <= limit;  // a figure left out counts as a miss
+    printf("GOAL %-60s worst %6.2fx (%s, %s, %s) %s\n", goal, worst,
+           style_table[where.style].name, kind_table[where.kind].name,
+           size_table[where.size].name, pass ? "PASS" : "MISS");
   }
 
   void print_goals() const {
@@ -243,6 +271,7 @@ class table_reporter : public benchmark::BenchmarkReporter {
     for (size_t kind = 0; kind < kind_count; ++kind) every_kind.push_back(kind);
     const std::vector<size_t> ascii = {0};
     print_goal("engine: literal on plain ASCII within 1.5x of the copy loop", 1.5, {0}, ascii);
+    // The shell, C and escape styles: table rows 1 to 7.
     for (size_t style = 1; style <= 7; ++style) {
       std::string goal = std::string("engine: ") + style_table[style].name +
                          " on plain ASCII within 3x of the copy loop";
@@ -253,7 +282,7 @@ class table_reporter : public benchmark::BenchmarkReporter {
   }
 
   const std::map<std::string, cell> *cells_;
-  double rate_[style_count + 1][kind_count][size_count] = {};
+  figures figures_[style_count][kind_count][size_count];
 };
 
 }  // namespace
@@ -262,8 +291,8 @@ int main(int argc, char **argv) {
   setlocale(LC_ALL, "");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  printf("quoting engine in the locale %s (MB_CUR_MAX %zu): input bytes per second, best of 3;\n"
-         "\"x copy\" is the time per byte relative to the copy loop on the same input\n\n",
+  printf("quoting engine in the locale %s (MB_CUR_MAX %zu): input bytes per second of the\n"
+         "fastest batch; \"x copy\" is its time relative to the copy loop timed beside it\n\n",
          setlocale(LC_ALL, nullptr), MB_CUR_MAX);
 
   static std::string inputs[kind_count][size_count];
@@ -280,20 +309,14 @@ int main(int argc, char **argv) {
   for (size_t size = 0; size < size_count; ++size) {
     for (size_t kind = 0; kind < kind_count; ++kind) {
       inputs[kind][size] = kind_table[kind].make(size_table[size].bytes);
-      const std::string *input = &inputs[kind][size];
-      std::string where =
-          std::string(kind_table[kind].name) + "/" + std::to_string(size_table[size].bytes);
-      std::string name = "copy/" + where;
-      cells[name] = {style_count, kind, size};
-      benchmark::RegisterBenchmark(name.c_str(), bench_copy, input)
-          ->MinTime(0.05)
-          ->Repetitions(3);
       for (size_t style = 0; style < style_count; ++style) {
-        name = std::string(style_table[style].name) + "/" + where;
+        std::string name = std::string(style_table[style].name) + "/" + kind_table[kind].name +
+                           "/" + std::to_string(size_table[size].bytes);
         cells[name] = {style, kind, size};
-        benchmark::RegisterBenchmark(name.c_str(), bench_engine, &options[style], input)
-            ->MinTime(0.05)
-            ->Repetitions(3);
+        benchmark::RegisterBenchmark(name.c_str(), bench_cell, &options[style],
+                                     &inputs[kind][size])
+            ->UseManualTime()
+            ->MinTime(0.1);
       }
     }
   }

@@ -86,7 +86,7 @@ count() {
   [ -n "$ir" ] || { echo "run.sh: callgrind gave no count for $name" >&2; exit 1; }
 }
 
-# Instructions per function (inlined parts added to their function), largest first.
+# Instructions per function, the inlined parts of a function added to it: "NAME<tab>COUNT".
 per_function() {
   callgrind_annotate --inclusive=no --threshold=100 "$1" | awk '
     /^ *[0-9,]+ \([ 0-9.]+%\)  / && !/PROGRAM TOTALS/ {
@@ -95,15 +95,16 @@ per_function() {
       sub(/^[^:]*:/, "", name)
       total[name] += count
     }
-    END { for (name in total) printf "%d %s\n", total[name], name }' | sort -k1,1nr
+    END { for (name in total) printf "%s\t%d\n", name, total[name] }' | LC_ALL=C sort -t "$tab" -k1,1
 }
+tab=$(printf '\t')
 
-# The functions whose instructions differ most between two profiles, halto's first.
+# The functions on which profile $1 spends most more than profile $2.
 function_difference() {
-  join -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 \
-    <(per_function "$1" | sort -k2,2) <(per_function "$2" | sort -k2,2) |
-    awk '{ d = $2 - $3; if (d != 0) printf "%10d %10d %+10d  %s\n", $2, $3, d, $1 }' |
-    sort -k3,3nr | head -n "${3:-12}"
+  LC_ALL=C join -t "$tab" -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(per_function "$1") <(per_function "$2") |
+    awk -F "$tab" '{ d = $2 - $3; if (d != 0) printf "%d\t%d\t%d\t%s\n", d, $2, $3, $1 }' |
+    sort -t "$tab" -k1,1nr | head -n "${3:-15}" |
+    awk -F "$tab" '{ printf "%10d %10d %+10d  %s\n", $2, $3, $1, substr($4, 1, 70) }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
@@ -141,28 +142,49 @@ for locale in "${locales[@]}"; do
     [ "$ok" = 1 ] || misses+=("$tag")
   done
 done
-for tag in "${misses[@]}"; do
+# Symbols that the loader looks up for the program itself, at load time or on a first call.
+bindings() {  # LOCALE PROGRAM ARGUMENT
+  locale_env "$1"
+  env -i PATH=/usr/bin:/bin "${locale_vars[@]}" LD_DEBUG=bindings "$2" "$3" 2>&1 >/dev/null |
+    sed -n "s|.*binding file $2 \[0\] to .*normal symbol \`\([^']*\)'.*|\1|p" | sort -u
+}
+for tag in "${misses[@]+"${misses[@]}"}"; do
+  argument=${tag%%-*}
+  [ "$argument" = help ] && argument=--help
+  locale=${tag#*-}
   echo
-  echo "-- where halto $tag spends more than the floor (instructions per function) --"
+  echo "-- where halto $argument in $locale spends more than the floor (instructions per function) --"
   printf '%10s %10s %10s  %s\n' halto floor difference function
   function_difference "$callgrind_dir/halto-$tag.out" "$callgrind_dir/floor-$tag.out"
+  echo "symbols looked up for halto alone: $(comm -23 <(bindings "$locale" "$halto" "$argument") \
+    <(bindings "$locale" "$floor" "$argument") | tr '\n' ' ')"
+  echo "symbols looked up for the floor alone: $(comm -13 <(bindings "$locale" "$halto" "$argument") \
+    <(bindings "$locale" "$floor" "$argument") | tr '\n' ' ')"
 done
 echo "(profiles in $callgrind_dir; per function: callgrind_annotate --inclusive=no FILE)"
 
 # ---- peak memory -----------------------------------------------------------------------------
 echo
-echo "== peak resident memory (ru_maxrss of the child, KiB, address randomisation off) =="
-printf '%-10s %-8s %10s %10s %10s\n' run locale halto floor difference
+echo "== peak resident memory, KiB (address randomisation off) =="
+echo "ru_maxrss: getrusage of the child; this kernel sums it roughly, in steps of up to 128 KiB."
+echo "VmHWM: the high-water mark the kernel keeps, read exactly as the child exits; the goal uses it."
+printf '%-10s %-8s %10s %10s %10s %10s %10s %10s\n' run locale \
+  "halto rss" "floor rss" difference "halto hwm" "floor hwm" difference
 for locale in "${locales[@]}"; do
   locale_env "$locale"
   for argument in 0 --help 5x; do
-    read -r halto_kib _ < <(env -i "${locale_vars[@]}" "$peak_rss" "$halto" "$argument")
-    read -r floor_kib _ < <(env -i "${locale_vars[@]}" "$peak_rss" "$floor" "$argument")
-    printf '%-10s %-8s %10d %10d %+10d\n' "$argument" "$locale" "$halto_kib" "$floor_kib" \
-      $((halto_kib - floor_kib))
+    read -r halto_rss halto_hwm _ < <(env -i "${locale_vars[@]}" "$peak_rss" "$halto" "$argument")
+    read -r floor_rss floor_hwm _ < <(env -i "${locale_vars[@]}" "$peak_rss" "$floor" "$argument")
+    printf '%-10s %-8s %10d %10d %+10d %10d %10d %+10d\n' "$argument" "$locale" \
+      "$halto_rss" "$floor_rss" $((halto_rss - floor_rss)) \
+      "$halto_hwm" "$floor_hwm" $((halto_hwm - floor_hwm))
     if [ "$argument" = 0 ]; then
-      goal "memory: halto 0 in $locale at most the floor + 64 KiB ($((halto_kib - floor_kib)) KiB more)" \
-        $((halto_kib <= floor_kib + 64 ? 1 : 0))
+      if [ "$halto_hwm" -lt 0 ] || [ "$floor_hwm" -lt 0 ]; then  # not traceable: the rough figure
+        halto_hwm=$halto_rss floor_hwm=$floor_rss
+      fi
+      more=$((halto_hwm - floor_hwm))
+      goal "memory: halto 0 in $locale at most the floor + 64 KiB (${more} KiB more)" \
+        $((more <= 64 ? 1 : 0))
     fi
   done
 done
@@ -198,25 +220,35 @@ flat() {
 echo
 echo "== growth: instructions per operand (all \"0\") and per byte of one invalid operand =="
 echo "(the one-operand runs \`halto 0\` and \`halto 5x\` are subtracted)"
-printf '%-8s %-24s %14s %14s\n' locale input instructions "per unit"
+echo "(\"per unit\" subtracts the one-operand run, \`halto 0\` or \`halto 5x\`; \"from the last\" subtracts"
+echo " the size before, and so leaves out the costs that come once, whatever the size)"
+printf '%-8s %-24s %14s %16s %16s\n' locale input instructions "per unit" "from the last"
+# per_unit IR BASE_IR BASE_UNITS UNITS
+per_unit() { awk -v a="$1" -v b="$2" -v m="$3" -v n="$4" 'BEGIN { printf "%.2f", (a - b) / (n - m) }'; }
 for locale in "${locales[@]}"; do
   per_operand=()
+  last_ir=${baseline[0-$locale]} last_n=1
   for n in 1000 10000 100000; do
     operands=()
     for ((i = 0; i < n; i++)); do operands+=(0); done
     count "operands-$n-$locale" "$locale" "$halto" "${operands[@]}"
-    unit=$(awk -v a="$ir" -v b="${baseline[0-$locale]}" -v n="$n" 'BEGIN { printf "%.1f", (a - b) / (n - 1) }')
+    unit=$(per_unit "$ir" "${baseline[0-$locale]}" 1 "$n")
     per_operand+=("$unit")
-    printf '%-8s %-24s %14d %14s\n' "$locale" "$n operands" "$ir" "$unit/operand"
+    printf '%-8s %-24s %14d %16s %16s\n' "$locale" "$n operands" "$ir" "$unit/operand" \
+      "$(per_unit "$ir" "$last_ir" "$last_n" "$n")/operand"
+    last_ir=$ir last_n=$n
   done
   flat "growth: instructions per operand flat in $locale (${per_operand[*]})" "${per_operand[@]}"
   per_byte=()
+  last_ir=${baseline[5x-$locale]} last_n=2
   for bytes in 1024 10240 102400; do
     printf -v padding '%*s' $((bytes - 1)) ''
     count "bytes-$bytes-$locale" "$locale" "$halto" "5${padding// /x}"
-    unit=$(awk -v a="$ir" -v b="${baseline[5x-$locale]}" -v n="$bytes" 'BEGIN { printf "%.2f", (a - b) / (n - 2) }')
+    unit=$(per_unit "$ir" "${baseline[5x-$locale]}" 2 "$bytes")
     per_byte+=("$unit")
-    printf '%-8s %-24s %14d %14s\n' "$locale" "one operand of $bytes B" "$ir" "$unit/byte"
+    printf '%-8s %-24s %14d %16s %16s\n' "$locale" "one operand of $bytes B" "$ir" "$unit/byte" \
+      "$(per_unit "$ir" "$last_ir" "$last_n" "$bytes")/byte"
+    last_ir=$ir last_n=$bytes
   done
   flat "growth: instructions per byte flat in $locale (${per_byte[*]})" "${per_byte[@]}"
 done

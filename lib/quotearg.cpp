@@ -183,19 +183,34 @@ __m128i bytes_equal(__m128i v, unsigned char b) {
   return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b)));
 }
 
-// Bit k is set when byte k of the 16 at `p` is plain: the vector form of is_plain.
-unsigned plain_bits(const plain_set &set, const unsigned char *p) {
+// The vector form of is_plain, its constants made once per run.
+struct plain_classifier {
+  bool safe_class_only;
+  __m128i excluded0, excluded1, excluded2, excluded3;
+};
+
+plain_classifier make_plain_classifier(const plain_set &set) {
+  auto broadcast = [](unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); };
+  return plain_classifier{set.safe_class_only, broadcast(set.excluded[0]),
+                          broadcast(set.excluded[1]), broadcast(set.excluded[2]),
+                          broadcast(set.excluded[3])};
+}
+
+// Bit k is set when byte k of the 16 at `p` is plain.
+unsigned plain_bits(const plain_classifier &classifier, const unsigned char *p) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
   __m128i plain;
-  if (set.safe_class_only) {
+  if (classifier.safe_class_only) {
     __m128i letters = bytes_in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
     __m128i marks_and_digits = bytes_in_range(v, '+', ':');
     plain = _mm_or_si128(_mm_or_si128(letters, marks_and_digits),
                          _mm_or_si128(bytes_equal(v, '%'),
                                       _mm_or_si128(bytes_equal(v, ']'), bytes_equal(v, '_'))));
   } else {
-    plain = bytes_in_range(v, 0x20, 0x7E);
-    for (unsigned char e : set.excluded) plain = _mm_andnot_si128(bytes_equal(v, e), plain);
+    __m128i excluded = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, classifier.excluded0), _mm_cmpeq_epi8(v, classifier.excluded1)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, classifier.excluded2), _mm_cmpeq_epi8(v, classifier.excluded3)));
+    plain = _mm_andnot_si128(excluded, bytes_in_range(v, 0x20, 0x7E));
   }
   return static_cast<unsigned>(_mm_movemask_epi8(plain));
 }
@@ -228,7 +243,7 @@ struct quoting_pass {
 // What follows a byte rule.
 enum class next_step { escaped_byte, plain_byte, next_position, fallback };
 
-void put(quoting_pass &p, char b) {
+inline void put(quoting_pass &p, char b) {
   if (p.length < p.out_size) p.out[p.length] = b;
   ++p.length;
 }
@@ -242,7 +257,7 @@ void put_bytes(quoting_pass &p, const void *bytes, size_t count) {
 }
 
 // Ends an open dollar segment before a byte written without an escape.
-void close_dollar_segment(quoting_pass &p) {
+inline void close_dollar_segment(quoting_pass &p) {
   if (p.dollar_segment_open && !p.escape_started) {
     put(p, '\'');
     put(p, '\'');
@@ -265,35 +280,35 @@ void close_dollar_segment(quoting_pass &p) {
   return true;
 }
 
-// Copies the run of plain bytes that starts at `i`; returns the position after it.
-size_t copy_plain_run(quoting_pass &p, size_t i) {
-  close_dollar_segment(p);
-  const unsigned char *in = p.input;
-  size_t n = p.input_size;
+// The end of the run of plain bytes that starts at `i`.
+size_t plain_run_end(const plain_set &set, const unsigned char *input, size_t i, size_t n) {
 #ifdef __SSE2__
-  for (; n - i >= 16 && plain_bits(p.plain, in + i) == 0xFFFF; i += 16) {
-    if (p.length < p.out_size && p.out_size - p.length >= 16) {
-      memcpy(p.out + p.length, in + i, 16);
-      p.length += 16;
-    } else {
-      put_bytes(p, in + i, 16);
-    }
+  const plain_classifier classifier = make_plain_classifier(set);
+  for (; n - i >= 16; i += 16) {
+    unsigned bits = plain_bits(classifier, input + i);
+    if (bits != 0xFFFF) return i + static_cast<unsigned>(__builtin_ctz(~bits));
   }
 #endif
-  size_t start = i;
-  while (i < n && is_plain(p.plain, in[i])) ++i;
-  put_bytes(p, in + start, i - start);
+  while (i < n && is_plain(set, input[i])) ++i;
   return i;
 }
 
+// Copies the run of plain bytes that starts at `i`; returns the position after it.
+size_t copy_plain_run(quoting_pass &p, size_t i) {
+  size_t end = plain_run_end(p.plain, p.input, i, p.input_size);
+  close_dollar_segment(p);
+  put_bytes(p, p.input + i, end - i);
+  return end;
+}
+
 // Whether the extra escape set is consulted for `b` in the tail, and holds it.
-bool in_escape_set(const quoting_pass &p, unsigned char b) {
+inline bool in_escape_set(const quoting_pass &p, unsigned char b) {
   return p.escaped_chars != nullptr &&
          ((p.escapes_on && p.run_style != quoting_style::shell_always) || p.omitting_quotes) &&
          ((p.escaped_chars[b / 32] >> (b % 32)) & 1) != 0;
 }
 
-next_step tail(const quoting_pass &p, unsigned char b) {
+inline next_step tail(const quoting_pass &p, unsigned char b) {
   if (in_escape_set(p, b) || p.closing_quote_here) return next_step::escaped_byte;
   return next_step::plain_byte;
 }
@@ -447,7 +462,8 @@ bool run_pass(quoting_pass &p) {
       i = copy_plain_run(p, i);
       continue;
     }
-    if (p.check_closing_quote && p.input_size - i >= p.closing_quote_length &&
+    if (p.check_closing_quote && b == static_cast<unsigned char>(p.closing_quote[0]) &&
+        p.input_size - i >= p.closing_quote_length &&
         memcmp(p.input + i, p.closing_quote, p.closing_quote_length) == 0) {
       if (p.omitting_quotes) return false;
       p.closing_quote_here = true;

@@ -32,6 +32,13 @@ process_options with_env(std::vector<std::string> env) {
   return options;
 }
 
+// The same environment with the messages kept English (there is no "en" catalogue), so that a
+// test about something else can run in a locale whose catalogue is installed.
+process_options in_english(std::vector<std::string> env) {
+  env.push_back("LANGUAGE=en");
+  return with_env(std::move(env));
+}
+
 std::string help_text(const std::string &name, bool translation_line) {
   return "Usage: " + name + " NUMBER[SUFFIX]...\n"
          "  or:  " + name + " OPTION\n"
@@ -126,8 +133,8 @@ TEST(Command, TheNameStartedUnderShowsInUsageLinesDiagnosticsAndHint) {
   }
 }
 
-// The translation line is left out where the message locale's name begins with "en_". No
-// catalogue is installed, so the texts themselves stay English everywhere.
+// The translation line is left out where the message locale's name begins with "en_". LANGUAGE
+// keeps the texts themselves English everywhere; the name of the message locale still decides.
 TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
   // Locales named "en" and "en_GB", made from a compiled one, to see the name decide.
   std::string folder = testing::TempDir() + "halto_locales_XXXXXX";
@@ -160,7 +167,7 @@ TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
   };
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.env));
-    process_result result = run_halto({"--help"}, with_env(r.env));
+    process_result result = run_halto({"--help"}, in_english(r.env));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, help_text("halto", r.translation_line));
@@ -178,7 +185,7 @@ TEST(Command, VersionBanner) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, version_banner());
   }
-  process_result german = run_halto({"--version"}, with_env(locale_env("de_DE.UTF-8")));
+  process_result german = run_halto({"--version"}, in_english(locale_env("de_DE.UTF-8")));
   EXPECT_EQ(german.status, 0);
   EXPECT_EQ(german.out, version_banner());
 }
@@ -313,13 +320,13 @@ TEST(Command, WaitsForTheSumOfItsOperands) {
 TEST(Command, NumbersAreReadTheCWayInEveryLocale) {
   for (const char *locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
     SCOPED_TRACE(locale);
-    process_result good = run_halto({"0.1"}, with_env(locale_env(locale)));
+    process_result good = run_halto({"0.1"}, in_english(locale_env(locale)));
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.err, "");
     EXPECT_GE(good.seconds, 0.1);
 
     // The quotation marks are the locale's own; only what surrounds them is checked here.
-    process_result bad = run_halto({"1,5"}, with_env(locale_env(locale)));
+    process_result bad = run_halto({"1,5"}, in_english(locale_env(locale)));
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     const std::string prefix = "halto: invalid time interval ";

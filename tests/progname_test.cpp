@@ -69,6 +69,19 @@ TEST_F(ProgramName, PointsIntoArgvZeroDroppingALibtoolFolder) {
   }
 }
 
+// The 7 bytes before the base name must lie inside argv[0]. Here the byte in front of the
+// argument is a '/', so that a look before its start would find "/.libs/".
+TEST_F(ProgramName, LooksOnlyInsideTheArgument) {
+  char memory[] = "/.libs/lt-halto";
+  const char *argv0 = memory + 1;
+  char unchanged[] = "unchanged";
+  program_invocation_short_name = unchanged;
+  set_program_name(argv0);
+  EXPECT_EQ(invocation_name, argv0);
+  EXPECT_EQ(program_invocation_name, argv0);
+  EXPECT_EQ(program_invocation_short_name, unchanged);
+}
+
 TEST(ProgramNameDeathTest, ANullArgvZeroWritesTheFixedMessageAndAborts) {
   EXPECT_EXIT(set_program_name(nullptr), testing::KilledBySignal(SIGABRT),
               "^A NULL argv\\[0\\] was passed through an exec system call\\.\n$");

@@ -5,7 +5,10 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "quotearg.h"
 
@@ -27,7 +30,8 @@ inline std::string bytes_from_hex(const char *hex) {
 inline std::string hex_of(const std::string &bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string hex;
-  for (unsigned char b : bytes) {
+  for (char c : bytes) {
+    unsigned char b = static_cast<unsigned char>(c);
     if (!hex.empty()) hex.push_back(' ');
     hex.push_back(digits[b >> 4]);
     hex.push_back(digits[b & 15]);
@@ -70,6 +74,75 @@ inline std::string quoted(const std::string &input, const quoting_options &optio
   quotearg_buffer(out.data(), out.size(), input.data(), input.size(), &options);
   out.resize(length);
   return out;
+}
+
+/// `count` inputs made from `seed`, the same on every run: first the empty input and each single
+/// byte, then random bytes, shell metacharacters and quotes, control bytes, would-be trigraphs,
+/// valid and broken UTF-8, and long runs of plain text with a few specials. NUL bytes appear
+/// only when `with_nul` is set.
+inline std::vector<std::string> generated_inputs(unsigned seed, size_t count, bool with_nul) {
+  static const std::string shell_bytes = " \t\n\r'\"\\$`!*?[]{}()<>|&;#~=^%@,.-_:/+ab01";
+  static const std::string trigraph_bytes = "?" "?!'()-/<=>\"\\a0";
+  static const char *const characters[] = {
+      "\xC3\xA9", "\xC2\x85", "\xC2\xA0", "\xE2\x80\x98", "\xE2\x80\x99",
+      "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE2\x80\xA8", "\xEF\xBB\xBF", "\xCC\x81"};
+  static const char *const broken[] = {
+      "\xC3", "\xE2\x80", "\x80", "\xBF", "\xC0\x80", "\xED\xA0\x80",
+      "\xF5\x80\x80\x80", "\xFF", "\xFE", "\xF0\x9F\x98"};
+  std::mt19937 random(seed);
+  auto below = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  auto any_byte = [&]() { return static_cast<char>(with_nul ? below(256) : 1 + below(255)); };
+
+  std::vector<std::string> inputs = {""};
+  for (int b = with_nul ? 0 : 1; b < 256; ++b) inputs.push_back(std::string(1, static_cast<char>(b)));
+  while (inputs.size() < count) {
+    std::string input;
+    size_t length = below(24);
+    switch (inputs.size() % 8) {
+      case 0:
+        for (size_t k = 0; k < length; ++k) input.push_back(any_byte());
+        break;
+      case 1:
+        for (size_t k = 0; k < length; ++k) input.push_back(shell_bytes[below(shell_bytes.size())]);
+        break;
+      case 2:
+        for (size_t k = 0; k < length; ++k)
+          input.push_back(below(2) == 0 ? static_cast<char>(below(2) == 0 ? 127 : 1 + below(31))
+                                        : static_cast<char>('a' + below(3)));
+        break;
+      case 3:
+        for (size_t k = 0; k < length; ++k)
+          input.push_back(trigraph_bytes[below(trigraph_bytes.size())]);
+        break;
+      case 4:
+        for (size_t k = 0; k < length / 2; ++k)
+          input += below(3) == 0 ? std::string(1, shell_bytes[below(shell_bytes.size())])
+                                 : std::string(characters[below(std::size(characters))]);
+        break;
+      case 5:
+        for (size_t k = 0; k < length / 2; ++k) {
+          size_t kind = below(3);
+          input += kind == 0   ? std::string(broken[below(std::size(broken))])
+                   : kind == 1 ? std::string(characters[below(std::size(characters))])
+                               : std::string(1, static_cast<char>('a' + below(26)));
+        }
+        break;
+      case 6: {
+        size_t long_length = 16 + below(120);
+        for (size_t k = 0; k < long_length; ++k)
+          input.push_back(below(40) == 0 ? shell_bytes[below(shell_bytes.size())]
+                                         : static_cast<char>(0x20 + below(0x5F)));
+        break;
+      }
+      case 7:
+        for (size_t k = 0; k < length; ++k) input.push_back(shell_bytes[below(shell_bytes.size())]);
+        if (with_nul && below(2) == 0) input.insert(below(input.size() + 1), 1, '\0');
+        if (with_nul && below(2) == 0) input.insert(below(input.size() + 1), std::string("\0" "1", 2));
+        break;
+    }
+    inputs.push_back(input);
+  }
+  return inputs;
 }
 
 #endif  // HALTO_TESTS_QUOTING_TEST_SUPPORT_H

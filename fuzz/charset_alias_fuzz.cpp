@@ -1,0 +1,147 @@
+// halto fuzzing - the charset alias file parser, fed each input as the file itself.
+//
+// The module is compiled into this file so that its once-per-process table can be dropped
+// after every input. Each input is written as charset.alias into a private folder named by
+// CHARSETALIASDIR, and locale_charset() must then give, in four locales, what a plain reading
+// of the file format gives, without keeping a descriptor open.
+#include "locale_charset.cpp"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sanitizer/lsan_interface.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+#define CHECK(condition)                                                                    \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);        \
+      abort();                                                                              \
+    }                                                                                       \
+  } while (0)
+
+// The C library loses track of a few bytes of each locale it loads; they live as long as the
+// process anyway.
+locale_t newlocale_kept(int mask, const char *name, locale_t base) {
+  __lsan_disable();
+  locale_t handle = newlocale(mask, name, base);
+  __lsan_enable();
+  return handle;
+}
+
+const char *const locale_names[] = {"C", "C.UTF-8", "zh_CN.GB18030", "zh_TW.BIG5"};
+locale_t locale_handles[4];
+std::string alias_path;
+
+struct alias_entry {
+  std::string alias, canonical;  // as C strings: up to a NUL the file may hold
+};
+
+bool is_c_space(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+// A word as "%50s" reads it; false at the end of the input.
+bool read_word(const std::string &file, size_t &i, std::string *word) {
+  while (i < file.size() && is_c_space(static_cast<unsigned char>(file[i]))) ++i;
+  if (i == file.size()) return false;
+  size_t start = i;
+  while (i < file.size() && i - start < 50 && !is_c_space(static_cast<unsigned char>(file[i])))
+    ++i;
+  *word = std::string(file, start, i - start).c_str();
+  return true;
+}
+
+std::vector<alias_entry> read_entries(const std::string &file) {
+  std::vector<alias_entry> entries;
+  for (size_t i = 0; i < file.size();) {
+    char c = file[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      ++i;
+    } else if (c == '#') {
+      size_t newline = file.find('\n', i);
+      if (newline == std::string::npos) break;
+      i = newline + 1;
+    } else {
+      alias_entry entry;
+      if (!read_word(file, i, &entry.alias) || !read_word(file, i, &entry.canonical)) break;
+      entries.push_back(entry);
+    }
+  }
+  return entries;
+}
+
+// The name for `codeset`: the first entry that matches it or is "*"; an empty alias ends the
+// table as it is stored.
+std::string expected_name(const std::vector<alias_entry> &entries, const std::string &codeset) {
+  std::string name = codeset;
+  for (const alias_entry &e : entries) {
+    if (e.alias.empty()) break;
+    if (e.alias == codeset || e.alias == "*") {
+      name = e.canonical;
+      break;
+    }
+  }
+  return name.empty() ? "ASCII" : name;
+}
+
+// The lowest free descriptor: it moves when one is left open.
+int lowest_free_descriptor() {
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  CHECK(fd >= 0);
+  close(fd);
+  return fd;
+}
+
+void drop_alias_table() {
+  if (charset_alias_table != nullptr && charset_alias_table != empty_alias_table)
+    free(const_cast<char *>(charset_alias_table));
+  charset_alias_table = nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  setenv("LOCPATH", HALTO_TEST_LOCALES, 1);
+  for (int k = 0; k < 4; ++k) {
+    locale_handles[k] = newlocale_kept(LC_ALL_MASK, locale_names[k], nullptr);
+    if (locale_handles[k] == nullptr) {
+      fprintf(stderr, "no locale %s under %s\n", locale_names[k], HALTO_TEST_LOCALES);
+      abort();
+    }
+  }
+  char folder[] = "/tmp/halto-alias-fuzz-XXXXXX";
+  if (mkdtemp(folder) == nullptr) abort();
+  setenv("CHARSETALIASDIR", folder, 1);
+  alias_path = std::string(folder) + "/charset.alias";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  int fd = open(alias_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  CHECK(fd >= 0);
+  CHECK(write(fd, data, size) == static_cast<ssize_t>(size));
+  close(fd);
+  std::string file(reinterpret_cast<const char *>(data), size);
+  std::vector<alias_entry> entries = read_entries(file);
+
+  int free_before = lowest_free_descriptor();
+  drop_alias_table();
+  // The table is loaded in the C locale, where the words' white space is the C one.
+  for (locale_t handle : locale_handles) {
+    uselocale(handle);
+    std::string codeset = nl_langinfo(CODESET);
+    const char *name = locale_charset();
+    CHECK(name != nullptr);
+    CHECK(expected_name(entries, codeset) == name);
+  }
+  uselocale(LC_GLOBAL_LOCALE);
+  CHECK(lowest_free_descriptor() == free_before);
+  return 0;
+}

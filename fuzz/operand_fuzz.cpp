@@ -1,0 +1,170 @@
+// halto fuzzing - operands: xstrtod with c_strtod, the suffix rule, and dtotimespec.
+//
+// The input up to its first NUL is one operand, read while the process's own locale writes
+// numbers with a decimal comma. Its conversion must agree with strtod_l in the C locale, the
+// command's judgement of it must follow the suffix table, and the time value of what it gives
+// (and of the input's first eight bytes taken as a double) must be normalised, saturated at the
+// limits, within a nanosecond of the exact ceiling and monotone in its input.
+#include <errno.h>
+#include <locale.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "c_strtod.h"
+#include "dtotimespec.h"
+#include "xstrtod.h"
+
+// The command's operand rule lives beside its main, which is renamed out of the way.
+int halto_main(int argc, char **argv);
+#define main halto_main
+#include "main.cpp"
+#undef main
+
+namespace {
+
+#define CHECK(condition)                                                                    \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);        \
+      abort();                                                                              \
+    }                                                                                       \
+  } while (0)
+
+locale_t c_locale;
+
+bool same_double(double a, double b) {
+  return memcmp(&a, &b, sizeof a) == 0 || (isnan(a) && isnan(b));
+}
+
+void check_conversion(const char *text) {
+  const char *end;
+  double value;
+  errno = EDOM;
+  bool answer = xstrtod(text, &end, &value, c_strtod);
+  int error = errno;
+
+  char *expected_end;
+  errno = 0;
+  double expected = strtod_l(text, &expected_end, c_locale);
+  int expected_error = errno;
+  CHECK(end == expected_end);
+  CHECK(same_double(value, expected));
+  CHECK(error == expected_error);
+  CHECK(answer == (end != text && !(value != 0 && error == ERANGE)));
+
+  double whole_value;
+  bool whole_answer = xstrtod(text, nullptr, &whole_value, c_strtod);
+  CHECK(same_double(whole_value, expected));
+  CHECK(whole_answer == (answer && *end == '\0'));
+
+  // The suffix table: none or s, m, h, d, one byte at most.
+  double multiplier = 0;
+  if (*end == '\0') {
+    multiplier = 1;
+  } else if (end[1] == '\0') {
+    const char *units = "smhd";
+    const double seconds_per[] = {1, 60, 3600, 86400};
+    if (const char *unit = strchr(units, *end)) multiplier = seconds_per[unit - units];
+  }
+  bool valid = answer && value >= 0 && multiplier != 0;
+  double seconds = -1;
+  CHECK(interval_seconds(text, &seconds) == valid);
+  if (valid) CHECK(same_double(seconds, value * multiplier));
+}
+
+constexpr double two_to_63 = 9223372036854775808.0;
+constexpr int64_t ns_per_s = 1000000000;
+
+__int128 nanoseconds_of(const struct timespec &t) {
+  return static_cast<__int128>(t.tv_sec) * ns_per_s + t.tv_nsec;
+}
+
+// The ceiling of d * 1e9, exactly; d finite and inside the range of time_t.
+__int128 exact_ceiling_ns(double d) {
+  int exponent;
+  double fraction = frexp(d, &exponent);
+  int64_t mantissa = static_cast<int64_t>(ldexp(fraction, 53));  // exact: 53 bits
+  int shift = exponent - 53;                                     // d = mantissa * 2^shift
+  __int128 scaled = static_cast<__int128>(mantissa) * ns_per_s;
+  if (shift >= 0) return scaled << shift;
+  int k = -shift;
+  if (k >= 120) return scaled > 0 ? 1 : 0;  // |scaled| < 2^83: a positive fraction or a nonpositive
+  __int128 floor = scaled >> k;             // arithmetic: rounds toward minus infinity
+  return floor + ((scaled - (floor << k)) != 0 ? 1 : 0);
+}
+
+void check_time_value(double d) {
+  struct timespec t = dtotimespec(d);
+  CHECK(t.tv_nsec >= 0 && t.tv_nsec < ns_per_s);
+  if (!(d > -two_to_63)) {
+    CHECK(t.tv_sec == INT64_MIN && t.tv_nsec == 0);
+    return;
+  }
+  if (!(d < two_to_63)) {
+    CHECK(t.tv_sec == INT64_MAX && t.tv_nsec == ns_per_s - 1);
+    return;
+  }
+  // The fraction is scaled in double arithmetic before its ceiling is taken: a nanosecond off
+  // at most.
+  __int128 difference = nanoseconds_of(t) - exact_ceiling_ns(d);
+  CHECK(difference >= -1 && difference <= 1);
+}
+
+bool not_after(const struct timespec &a, const struct timespec &b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+}
+
+void check_monotone(double a, double b) {
+  if (isnan(a) || isnan(b)) return;
+  if (a > b) {
+    double swap = a;
+    a = b;
+    b = swap;
+  }
+  CHECK(not_after(dtotimespec(a), dtotimespec(b)));
+}
+
+void check_time_values(double d) {
+  check_time_value(d);
+  double above = nextafter(d, INFINITY), below = nextafter(d, -INFINITY);
+  check_time_value(above);
+  check_time_value(below);
+  check_monotone(below, d);
+  check_monotone(d, above);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  setenv("LOCPATH", HALTO_TEST_LOCALES, 1);
+  // A locale that writes 1,5: the conversion must not follow it.
+  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    fprintf(stderr, "no locale de_DE.UTF-8 under %s\n", HALTO_TEST_LOCALES);
+    abort();
+  }
+  c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (c_locale == nullptr) abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string text(reinterpret_cast<const char *>(data), size);
+  check_conversion(text.c_str());
+
+  double value;
+  xstrtod(text.c_str(), nullptr, &value, c_strtod);
+  check_time_values(value);
+  if (size >= 2 * sizeof(double)) {
+    double raw[2];
+    memcpy(raw, data, sizeof raw);
+    check_time_values(raw[0]);
+    check_monotone(raw[0], raw[1]);
+    check_monotone(raw[0], value);
+  }
+  return 0;
+}

@@ -1,0 +1,191 @@
+// halto tests - the translations in po/: formats, layout and the literal parts of each text.
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string po_folder = HALTO_SOURCE_DIR "/po";
+
+struct po_entry {
+  int line = 0;
+  std::vector<std::string> flags;
+  std::string msgid;
+  std::string msgstr;
+};
+
+std::string unescaped(const std::string &quoted) {
+  std::string text;
+  for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+    if (quoted[i] != '\\' || i + 2 >= quoted.size()) {
+      text += quoted[i];
+      continue;
+    }
+    char next = quoted[++i];
+    text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+  }
+  return text;
+}
+
+// The live entries of a catalogue, the header and obsolete entries left out. Plural forms are
+// not used by this package; msgstr[N] is read like msgstr.
+std::vector<po_entry> read_catalogue(const std::string &path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  std::vector<po_entry> entries;
+  po_entry entry;
+  std::string *field = nullptr;
+  int number = 0;
+  auto finish = [&] {
+    if (!entry.msgid.empty()) entries.push_back(entry);
+    entry = po_entry();
+    field = nullptr;
+  };
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.empty()) {
+      finish();
+    } else if (line.rfind("#,", 0) == 0) {
+      std::istringstream flags(line.substr(2));
+      for (std::string flag; std::getline(flags, flag, ',');)
+        entry.flags.push_back(flag.substr(flag.find_first_not_of(' ')));
+    } else if (line[0] == '#') {
+      continue;  // comments, references and obsolete entries
+    } else if (line[0] == '"') {
+      if (field != nullptr) *field += unescaped(line);
+    } else {
+      std::string keyword = line.substr(0, line.find(' '));
+      std::string rest = line.substr(keyword.size() + 1);
+      if (keyword == "msgid") {
+        entry.line = number;
+        field = &entry.msgid;
+      } else if (keyword.rfind("msgstr", 0) == 0) {
+        field = &entry.msgstr;
+      } else {
+        field = nullptr;
+      }
+      if (field != nullptr) *field = unescaped(rest);
+    }
+  }
+  finish();
+  return entries;
+}
+
+std::vector<std::string> languages() {
+  std::ifstream in(po_folder + "/LINGUAS");
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') names.push_back(line);
+  return names;
+}
+
+// The printf directives of `text` in order, "%%" left out: flags, width, precision, length
+// and conversion, positional forms included.
+std::vector<std::string> directives(const std::string &text) {
+  static const std::regex directive(
+      "%%|%([0-9]+\\$)?[-+ #0'I]*([0-9]+|\\*)?(\\.([0-9]+|\\*)?)?(hh|h|ll|l|L|q|j|z|Z|t)?"
+      "[diouxXeEfFgGaAcspnm]");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), directive), end; it != end; ++it)
+    if (it->str() != "%%") found.push_back(it->str());
+  return found;
+}
+
+// What the user types or reads as it stands: option names, the quoted suffix letters, the
+// addresses in angle brackets and the command that opens the manual.
+std::vector<std::string> literal_parts(const std::string &text) {
+  static const std::regex literal("--[a-z]+|'[a-z]'|<[^<>]+>|info '\\(toolrack\\) %s%s'");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+    found.push_back(it->str());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+size_t columns(const std::string &line) {
+  return static_cast<size_t>(std::count_if(line.begin(), line.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // UTF-8 lead bytes only
+  }));
+}
+
+size_t widest_line(const std::string &text) {
+  size_t widest = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) widest = std::max(widest, columns(line));
+  return widest;
+}
+
+size_t leading_newlines(const std::string &text) {
+  return std::min(text.find_first_not_of('\n'), text.size());
+}
+
+size_t trailing_newlines(const std::string &text) {
+  size_t last = text.find_last_not_of('\n');
+  return last == std::string::npos ? text.size() : text.size() - 1 - last;
+}
+
+bool is_format(const po_entry &entry) {
+  return std::find(entry.flags.begin(), entry.flags.end(), "c-format") != entry.flags.end() ||
+         !directives(entry.msgid).empty();
+}
+
+TEST(Catalogue, DirectiveScanSeesWhatPrintfSees) {
+  EXPECT_EQ(directives("Written by %s and %s.\n"), (std::vector<std::string>{"%s", "%s"}));
+  EXPECT_EQ(directives("100%% of %2$s, %1$-10.3lf"),
+            (std::vector<std::string>{"%2$s", "%1$-10.3lf"}));
+  EXPECT_NE(directives("Geschrieben von %s.\n"), directives("Written by %s and %s.\n"));
+  EXPECT_NE(directives("%d %s"), directives("%s %d"));
+}
+
+TEST(Catalogue, EveryLanguageIsListedAndRead) {
+  const std::vector<std::string> names = languages();
+  EXPECT_GE(names.size(), 2u);
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(read_catalogue(po_folder + "/" + name + ".po").empty());
+  }
+}
+
+// A format's translation takes the same arguments in the same order; anything else makes
+// printf read the wrong argument or one that is not there.
+TEST(Catalogue, FormatsKeepTheirDirectives) {
+  for (const std::string &name : languages()) {
+    for (const po_entry &entry : read_catalogue(po_folder + "/" + name + ".po")) {
+      if (entry.msgstr.empty() || !is_format(entry)) continue;
+      SCOPED_TRACE(name + ".po:" + std::to_string(entry.line));
+      EXPECT_EQ(directives(entry.msgstr), directives(entry.msgid)) << entry.msgstr;
+    }
+  }
+}
+
+// Blank lines before and after a text belong to the layout of the output, and lines stay
+// within the width of the original (79 columns at least).
+TEST(Catalogue, TranslationsKeepTheLayout) {
+  for (const std::string &name : languages()) {
+    for (const po_entry &entry : read_catalogue(po_folder + "/" + name + ".po")) {
+      if (entry.msgstr.empty()) continue;
+      SCOPED_TRACE(name + ".po:" + std::to_string(entry.line));
+      EXPECT_EQ(leading_newlines(entry.msgstr), leading_newlines(entry.msgid));
+      EXPECT_EQ(trailing_newlines(entry.msgstr), trailing_newlines(entry.msgid));
+      EXPECT_LE(widest_line(entry.msgstr), std::max<size_t>(79, widest_line(entry.msgid)))
+          << entry.msgstr;
+    }
+  }
+}
+
+TEST(Catalogue, TranslationsKeepTheLiteralParts) {
+  for (const std::string &name : languages()) {
+    for (const po_entry &entry : read_catalogue(po_folder + "/" + name + ".po")) {
+      if (entry.msgstr.empty()) continue;
+      SCOPED_TRACE(name + ".po:" + std::to_string(entry.line));
+      EXPECT_EQ(literal_parts(entry.msgstr), literal_parts(entry.msgid)) << entry.msgstr;
+    }
+  }
+}
+
+}  // namespace

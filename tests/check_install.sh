@@ -1,0 +1,85 @@
+#!/bin/sh
+# Checks what the build installs.
+#   check_install.sh staged  BUILD WORK LOCALEDIR BINDIR MANDIR INFODIR DOCDIR LANG...
+#     `cmake --install` into a DESTDIR under WORK writes exactly the binary, one catalogue per
+#     LANG under the folder the binary reads them from, the two manuals and the documents;
+#   check_install.sh package BUILD WORK LOCALEDIR BINDIR MANDIR INFODIR DOCDIR LANG...
+#     the Debian package made by cpack holds the same files, and the binary in it runs.
+# The folders are the absolute ones the build was configured with; CMAKE and CPACK name the
+# tools when they are not the ones on PATH.
+set -eu
+mode=$1 build=$2 work=$3 localedir=$4 bindir=$5 mandir=$6 infodir=$7 docdir=$8
+shift 8
+languages=$*
+status=0
+fail() { echo "$*" >&2; status=1; }
+
+rm -rf "$work" && mkdir -p "$work"
+
+expected() {
+  echo "$bindir/halto"
+  for lang in $languages; do echo "$localedir/$lang/LC_MESSAGES/toolrack.mo"; done
+  echo "$mandir/man1/halto.1.gz"
+  echo "$infodir/toolrack.info.gz"
+  echo "$docdir/LICENSE"
+  echo "$docdir/README.md"
+}
+expected | sort > "$work/expected"
+
+stage=$work/stage
+DESTDIR=$stage "${CMAKE:-cmake}" --install "$build" > "$work/install.log"
+(cd "$stage" && find . ! -type d | sed 's/^\.//' | sort) > "$work/staged"
+
+case $mode in
+  staged)
+    diff -u "$work/expected" "$work/staged" >&2 || fail "the staged install differs from the expected files"
+    binary=$stage$bindir/halto
+    # The folder compiled into the binary is the one the catalogues were installed under.
+    strings -a "$binary" | grep -qxF "$localedir" ||
+      fail "$binary does not read its catalogues from $localedir"
+    for lang in $languages; do
+      cmp "$build/locale/$lang/LC_MESSAGES/toolrack.mo" "$stage$localedir/$lang/LC_MESSAGES/toolrack.mo" ||
+        fail "the installed $lang catalogue is not the one built"
+    done
+    [ -x "$binary" ] || fail "$binary is not executable"
+    env -i "$binary" --version > "$work/version" || fail "the installed binary does not run"
+    # man and info find the manuals under the staged folders, by name.
+    gzip -dc "$stage$mandir/man1/halto.1.gz" | mandoc -Tlint || fail "the installed manual page does not lint clean"
+    info --directory="$stage$infodir" --output=- '(toolrack)halto invocation' 2> "$work/info.err" |
+      head -n 1 | grep -qF 'Node: halto invocation,' || fail "info cannot open (toolrack)halto invocation"
+    [ ! -s "$work/info.err" ] || fail "info: $(cat "$work/info.err")"
+    ;;
+  package)
+    "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
+      { cat "$work/cpack.log" >&2; exit 1; }
+    set -- "$work"/package/*.deb
+    [ $# -eq 1 ] && [ -f "$1" ] || { echo "cpack made no single .deb: $*" >&2; exit 1; }
+    deb=$1
+    dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's/^\.//' | sort > "$work/packaged"
+    diff -u "$work/staged" "$work/packaged" >&2 || fail "the package differs from the staged install"
+    dpkg-deb -c "$deb" | awk '$2 != "root/root" { print }' | grep . >&2 &&
+      fail "files in the package not owned by root"
+    [ "$(dpkg-deb -f "$deb" Package)" = halto ] || fail "the package is not named halto"
+    dpkg-deb -f "$deb" Maintainer | grep -q '@[a-z.]*\.example>$' || fail "maintainer without an .example address"
+    dpkg-deb -f "$deb" Depends | grep -q '^libc6\b' || fail "the package does not depend on libc6"
+    dpkg-deb -x "$deb" "$work/root"
+    binary=$work/root$bindir/halto
+    env -i "$binary" --version | head -n 1 | grep -q '^halto (Orvane toolrack) ' ||
+      fail "the packaged binary does not print its banner"
+    env -i "$binary" 0 0.01 || fail "the packaged binary does not wait"
+    if env -i "$binary" 5x 2> "$work/rejected"; then fail "the packaged binary accepts 5x"; fi
+    grep -qF "invalid time interval '5x'" "$work/rejected" || fail "the packaged binary does not report 5x"
+    strings -a "$binary" | grep -qxF "$localedir" ||
+      fail "the packaged binary does not read its catalogues from $localedir"
+    for lang in $languages; do
+      cmp "$build/locale/$lang/LC_MESSAGES/toolrack.mo" "$work/root$localedir/$lang/LC_MESSAGES/toolrack.mo" ||
+        fail "the packaged $lang catalogue is not the one built"
+    done
+    ;;
+  *)
+    echo "usage: $0 staged|package BUILD WORK LOCALEDIR BINDIR MANDIR INFODIR DOCDIR LANG..." >&2
+    exit 2
+    ;;
+esac
+[ $status -ne 0 ] || rm -rf "$work"
+exit $status

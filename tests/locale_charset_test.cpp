@@ -1,0 +1,385 @@
+// halto tests - the encoding name through the charset alias file, and the locale's marks.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <libintl.h>
+#include <locale.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "locale_charset.h"
+#include "quotearg.h"
+#include "quoting_test_support.h"
+
+// The test target links with --wrap for open, malloc and realloc: the module's calls come here,
+// so that a test can see the path it opens and make one allocation fail.
+extern "C" {
+int __real_open(const char *path, int flags, ...);
+void *__real_malloc(size_t size);
+void *__real_realloc(void *block, size_t size);
+int __wrap_open(const char *path, int flags, ...);
+void *__wrap_malloc(size_t size);
+void *__wrap_realloc(void *block, size_t size);
+}
+
+namespace {
+std::vector<std::string> opened_paths;
+std::vector<int> open_flags;
+size_t failing_size = 0;  // an allocation of exactly this many bytes fails; 0 for none
+size_t failed_allocations = 0;
+
+bool fail_now(size_t size) {
+  if (failing_size == 0 || size != failing_size) return false;
+  ++failed_allocations;
+  return true;
+}
+}  // namespace
+
+extern "C" {
+int __wrap_open(const char *path, int flags, ...) {
+  opened_paths.push_back(path);
+  open_flags.push_back(flags);
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  return __real_open(path, flags, mode);
+}
+void *__wrap_malloc(size_t size) {
+  return fail_now(size) ? nullptr : __real_malloc(size);
+}
+void *__wrap_realloc(void *block, size_t size) {
+  return fail_now(size) ? nullptr : __real_realloc(block, size);
+}
+}
+
+namespace {
+
+// Runs `body` in a forked child and returns what it returned. The alias table is read once
+// per process, and this process never reads it, so each child starts afresh.
+std::string in_fresh_process(const std::function<std::string()> &body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "<no pipe>";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    opened_paths.clear();
+    open_flags.clear();
+    std::string result = body();
+    const char *p = result.data();
+    size_t left = result.size();
+    while (left > 0) {
+      ssize_t n = write(fds[1], p, left);
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child failed>";
+  return result;
+}
+
+// The encoding name in `locale`, in this (child) process.
+std::string charset_in(const char *locale) {
+  if (!use_locale(locale)) return std::string("<no locale ") + locale + ">";
+  return locale_charset();
+}
+
+class LocaleCharset : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/halto-charset-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Writes the alias file with `text` into the test folder.
+  void write_alias_file(const std::string &text, const std::string &name = "charset.alias") {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+
+  // The encoding names in each of `locales`, in one fresh process whose CHARSETALIASDIR is
+  // `directory` (the test folder when null), joined by commas.
+  std::string charsets(std::vector<const char *> locales, const char *directory = nullptr) {
+    std::string dir = directory != nullptr ? directory : dir_;
+    return in_fresh_process([&] {
+      use_locale("C");
+      setenv("CHARSETALIASDIR", dir.c_str(), 1);
+      std::string names;
+      for (const char *locale : locales) names += (names.empty() ? "" : ",") + charset_in(locale);
+      return names;
+    });
+  }
+
+  std::string dir_;
+};
+
+TEST_F(LocaleCharset, WithoutAliasFile) {
+  EXPECT_EQ(charsets({"C", "C.UTF-8", "zh_CN.GB18030", "en_US.ISO-8859-1", "zh_TW.BIG5"}),
+            "ANSI_X3.4-1968,UTF-8,GB18030,ISO-8859-1,BIG5");
+}
+
+TEST_F(LocaleCharset, AliasesMapNames) {
+  write_alias_file("ANSI_X3.4-1968 ASCII\nUTF-8 utf8x\n");
+  EXPECT_EQ(charsets({"C", "C.UTF-8", "en_US.ISO-8859-1"}), "ASCII,utf8x,ISO-8859-1");
+}
+
+TEST_F(LocaleCharset, AliasesAreCaseSensitive) {
+  write_alias_file("utf-8 LOWER\nansi_x3.4-1968 LOWER\n");
+  EXPECT_EQ(charsets({"C.UTF-8", "C"}), "UTF-8,ANSI_X3.4-1968");
+}
+
+TEST_F(LocaleCharset, FirstMatchWinsAndStarMatchesAll) {
+  write_alias_file("UTF-8 FIRST\n* STAR\nANSI_X3.4-1968 NEVER\n");
+  EXPECT_EQ(charsets({"C.UTF-8", "C", "zh_TW.BIG5"}), "FIRST,STAR,STAR");
+  write_alias_file("* STAR\nUTF-8 LATER\n");
+  EXPECT_EQ(charsets({"C.UTF-8", "C"}), "STAR,STAR");
+}
+
+TEST_F(LocaleCharset, SymbolicLinkIsNotRead) {
+  write_alias_file("UTF-8 MAPPED\n", "real.alias");
+  ASSERT_EQ(symlink((dir_ + "/real.alias").c_str(), (dir_ + "/charset.alias").c_str()), 0);
+  EXPECT_EQ(charsets({"C.UTF-8"}), "UTF-8");
+  // Only the last component must not be a link: a linked folder is followed.
+  std::filesystem::remove(dir_ + "/charset.alias");
+  std::filesystem::create_directory(dir_ + "/real");
+  std::filesystem::rename(dir_ + "/real.alias", dir_ + "/real/charset.alias");
+  ASSERT_EQ(symlink((dir_ + "/real").c_str(), (dir_ + "/linked").c_str()), 0);
+  EXPECT_EQ(charsets({"C.UTF-8"}, (dir_ + "/linked").c_str()), "MAPPED");
+}
+
+TEST_F(LocaleCharset, CommentsAndBlankLines) {
+  write_alias_file("# UTF-8 COMMENT\n\n  \t# UTF-8 INDENTED\nUTF-8 REAL # UTF-8 TRAILING\n#end");
+  EXPECT_EQ(charsets({"C.UTF-8"}), "REAL");
+  write_alias_file("# only\n\n \t \n# comments");
+  EXPECT_EQ(charsets({"C.UTF-8", "C"}), "UTF-8,ANSI_X3.4-1968");
+  // "#" as the second word, or inside a word, is an ordinary byte.
+  write_alias_file("UTF-8 #hash\n");
+  EXPECT_EQ(charsets({"C.UTF-8"}), "#hash");
+  write_alias_file("UTF-8#x NOT\nANSI_X3.4-1968 #\n");
+  EXPECT_EQ(charsets({"C.UTF-8", "C"}), "UTF-8,#");
+  // An entry may span lines.
+  write_alias_file("UTF-8\n\n   SPANNED\n");
+  EXPECT_EQ(charsets({"C.UTF-8"}), "SPANNED");
+}
+
+TEST_F(LocaleCharset, CarriageReturnBeforeHashStartsAWord) {
+  // Only space, tab and newline are skipped before an entry: after a carriage return the "#"
+  // is an alias, and the words after it pair up as entries.
+  write_alias_file("\r# x UTF-8 CR-READ\n");
+  EXPECT_EQ(charsets({"C.UTF-8"}), "CR-READ");
+  write_alias_file(" # x UTF-8 CR-READ\n");
+  EXPECT_EQ(charsets({"C.UTF-8"}), "UTF-8");
+}
+
+TEST_F(LocaleCharset, LongWordsAreCutAfter50Bytes) {
+  // A 60-byte word reads as words of 50 and 10 bytes: here the 10 are "ISO-8859-1".
+  write_alias_file("ANY " + std::string(50, 'x') + "ISO-8859-1 SPLIT\n");
+  EXPECT_EQ(charsets({"en_US.ISO-8859-1"}), "SPLIT");
+  write_alias_file("ISO-8859-1 " + std::string(60, 'y') + "\n");
+  EXPECT_EQ(charsets({"en_US.ISO-8859-1"}), std::string(50, 'y'));
+}
+
+TEST_F(LocaleCharset, LoneLastWordIsIgnored) {
+  write_alias_file("ANSI_X3.4-1968 FIRST\nUTF-8");
+  EXPECT_EQ(charsets({"C", "C.UTF-8"}), "FIRST,UTF-8");
+}
+
+TEST_F(LocaleCharset, TableIsReadOncePerProcess) {
+  std::string dir = dir_;
+  std::string names = in_fresh_process([&] {
+    use_locale("C.UTF-8");
+    setenv("CHARSETALIASDIR", dir.c_str(), 1);
+    std::string before = locale_charset();
+    std::ofstream(dir + "/charset.alias") << "UTF-8 CREATED\n";
+    std::string after = locale_charset();
+    setenv("CHARSETALIASDIR", "/", 1);
+    return before + "," + after + "," + std::to_string(opened_paths.size());
+  });
+  EXPECT_EQ(names, "UTF-8,UTF-8,1");
+
+  write_alias_file("UTF-8 FIRST\n");
+  names = in_fresh_process([&] {
+    use_locale("C.UTF-8");
+    setenv("CHARSETALIASDIR", dir.c_str(), 1);
+    std::string before = locale_charset();
+    std::ofstream(dir + "/charset.alias") << "UTF-8 CHANGED\n";
+    // The encoding name itself is asked for on every call.
+    std::string in_c = charset_in("C");
+    use_locale("C.UTF-8");
+    return before + "," + in_c + "," + locale_charset();
+  });
+  EXPECT_EQ(names, "FIRST,ANSI_X3.4-1968,FIRST");
+}
+
+// The path and flags of the one open the module makes, with CHARSETALIASDIR set to `value`
+// (unset when null).
+std::string opened_with(const char *value) {
+  return in_fresh_process([&] {
+    if (value == nullptr)
+      unsetenv("CHARSETALIASDIR");
+    else
+      setenv("CHARSETALIASDIR", value, 1);
+    locale_charset();
+    if (opened_paths.size() != 1) return std::string("opens: ") + std::to_string(opened_paths.size());
+    bool no_follow = (open_flags[0] & O_NOFOLLOW) != 0;
+    bool read_only = (open_flags[0] & O_ACCMODE) == O_RDONLY;
+    return opened_paths[0] + (no_follow && read_only ? "" : " (flags)");
+  });
+}
+
+TEST_F(LocaleCharset, AliasFilePath) {
+  EXPECT_EQ(opened_with("/some/dir"), "/some/dir/charset.alias");
+  EXPECT_EQ(opened_with("/some/dir/"), "/some/dir/charset.alias");
+  EXPECT_EQ(opened_with("/"), "/charset.alias");
+  EXPECT_EQ(opened_with("relative"), "relative/charset.alias");
+  EXPECT_EQ(opened_with(""), "/usr/lib64/charset.alias");
+  EXPECT_EQ(opened_with(nullptr), "/usr/lib64/charset.alias");
+}
+
+TEST_F(LocaleCharset, FailedAllocationsLeaveTheEmptyTable) {
+  std::string dir = dir_;
+  // Entries of 6, 6 and 9 bytes: the third entry grows the block to 21 bytes and its end.
+  write_alias_file("A1 B1\nA2 B2\nUTF-8 C3\n");
+  EXPECT_EQ(charsets({"C.UTF-8"}), "C3");
+  std::string result = in_fresh_process([&] {
+    use_locale("C.UTF-8");
+    setenv("CHARSETALIASDIR", dir.c_str(), 1);
+    failing_size = 22;
+    std::string name = locale_charset();
+    failing_size = 0;
+    return name + "," + std::to_string(failed_allocations);
+  });
+  EXPECT_EQ(result, "UTF-8,1");
+
+  // Without memory for the path, nothing is opened.
+  result = in_fresh_process([&] {
+    use_locale("C.UTF-8");
+    setenv("CHARSETALIASDIR", dir.c_str(), 1);
+    failing_size = dir.size() + sizeof "/charset.alias";
+    std::string name = locale_charset();
+    failing_size = 0;
+    return name + "," + std::to_string(failed_allocations) + "," +
+           std::to_string(opened_paths.size());
+  });
+  EXPECT_EQ(result, "UTF-8,1,0");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The quotation marks that follow from the encoding name and the catalogue.
+
+// The quoted forms of "x" in the locale and clocale styles, in hexadecimal.
+std::string marks_in(const char *locale) {
+  if (!use_locale(locale)) return std::string("<no locale ") + locale + ">";
+  return hex_of(quote("x")) + " / " + hex_of(quotearg_style(quoting_style::clocale, "x"));
+}
+
+TEST_F(LocaleCharset, MarksFollowTheEncodingName) {
+  EXPECT_EQ(in_fresh_process([] { return marks_in("C.UTF-8"); }),
+            "E2 80 98 78 E2 80 99 / E2 80 98 78 E2 80 99");
+  EXPECT_EQ(in_fresh_process([] { return marks_in("zh_CN.GB18030"); }),
+            "A1 AE 78 A1 AF / A1 AE 78 A1 AF");
+  EXPECT_EQ(in_fresh_process([] { return marks_in("C"); }), "27 78 27 / 22 78 22");
+
+  // The names UTF-8 and GB18030 match with their letters in either case, and only whole.
+  write_alias_file("UTF-8 utf-8\nANSI_X3.4-1968 gB18030\n");
+  EXPECT_EQ(in_fresh_process([&] {
+              use_locale("C");
+              setenv("CHARSETALIASDIR", dir_.c_str(), 1);
+              return marks_in("C.UTF-8") + " | " + marks_in("C");
+            }),
+            "E2 80 98 78 E2 80 99 / E2 80 98 78 E2 80 99 | A1 AE 78 A1 AF / A1 AE 78 A1 AF");
+  write_alias_file("UTF-8 UTF8\nANSI_X3.4-1968 UTF-8x\nGB18030 GB-18030\n");
+  EXPECT_EQ(in_fresh_process([&] {
+              use_locale("C");
+              setenv("CHARSETALIASDIR", dir_.c_str(), 1);
+              return marks_in("C.UTF-8") + " | " + marks_in("C") + " | " +
+                     marks_in("zh_CN.GB18030");
+            }),
+            "27 78 27 / 22 78 22 | 27 78 27 / 22 78 22 | 27 78 27 / 22 78 22");
+}
+
+// A message catalogue in the C library's binary format, holding `messages` and a header that
+// names UTF-8.
+std::string catalogue(std::vector<std::pair<std::string, std::string>> messages) {
+  messages.push_back({"", "Content-Type: text/plain; charset=UTF-8\n"});
+  std::sort(messages.begin(), messages.end());
+  auto u32 = [](std::string &out, size_t value) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+  };
+  size_t n = messages.size();
+  size_t originals = 28, translations = originals + 8 * n, strings = translations + 8 * n;
+  std::string head, original_table, translation_table, data;
+  for (const auto &m : messages) {
+    u32(original_table, m.first.size());
+    u32(original_table, strings + data.size());
+    data += m.first + '\0';
+  }
+  for (const auto &m : messages) {
+    u32(translation_table, m.second.size());
+    u32(translation_table, strings + data.size());
+    data += m.second + '\0';
+  }
+  u32(head, 0x950412de);
+  u32(head, 0);
+  u32(head, n);
+  u32(head, originals);
+  u32(head, translations);
+  u32(head, 0);  // no hash table
+  u32(head, strings);
+  return head + original_table + translation_table + data;
+}
+
+TEST_F(LocaleCharset, TranslationSetsTheMarks) {
+  std::filesystem::create_directories(dir_ + "/de/LC_MESSAGES");
+  std::ofstream(dir_ + "/de/LC_MESSAGES/halto-quote-test.mo", std::ios::binary)
+      << catalogue({{"`", "\xE2\x80\x9E"}});
+  write_alias_file("UTF-8 ISO-8859-15\n");
+  std::string dir = dir_;
+  auto marks_with_catalogue = [dir](const char *alias_dir) {
+    return in_fresh_process([dir, alias_dir] {
+      use_locale("C");
+      setenv("CHARSETALIASDIR", alias_dir, 1);
+      bindtextdomain("halto-quote-test", dir.c_str());
+      textdomain("halto-quote-test");
+      return marks_in("de_DE.UTF-8");
+    });
+  };
+  // The opening mark is the translation; the closing one still follows the encoding.
+  EXPECT_EQ(marks_with_catalogue("/nonexistent"),
+            "E2 80 9E 78 E2 80 99 / E2 80 9E 78 E2 80 99");
+  EXPECT_EQ(marks_with_catalogue(dir.c_str()), "E2 80 9E 78 27 / E2 80 9E 78 22");
+
+  std::ofstream(dir_ + "/de/LC_MESSAGES/halto-quote-test.mo", std::ios::binary)
+      << catalogue({{"`", "\xE2\x80\x9E"}, {"'", "\xE2\x80\x9C"}});
+  EXPECT_EQ(marks_with_catalogue(dir.c_str()), "E2 80 9E 78 E2 80 9C / E2 80 9E 78 E2 80 9C");
+}
+
+}  // namespace
