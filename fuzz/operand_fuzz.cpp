@@ -98,6 +98,17 @@ __int128 exact_ceiling_ns(double d) {
   return floor + ((scaled - (floor << k)) != 0 ? 1 : 0);
 }
 
+// Whether (d - trunc(d)) * 1e9 needs no rounding: its odd part fits in a double's 53 bits.
+bool scaled_fraction_is_exact(double d) {
+  double fraction = d - trunc(d);  // exact
+  if (fraction == 0) return true;
+  int exponent;
+  int64_t mantissa = static_cast<int64_t>(ldexp(frexp(fraction, &exponent), 53));
+  __int128 product = static_cast<__int128>(mantissa < 0 ? -mantissa : mantissa) * ns_per_s;
+  while ((product & 1) == 0) product >>= 1;
+  return product < (static_cast<__int128>(1) << 53);
+}
+
 void check_time_value(double d) {
   struct timespec t = dtotimespec(d);
   CHECK(t.tv_nsec >= 0 && t.tv_nsec < ns_per_s);
@@ -110,9 +121,10 @@ void check_time_value(double d) {
     return;
   }
   // The fraction is scaled in double arithmetic before its ceiling is taken: a nanosecond off
-  // at most.
+  // at most, and not at all where the scaled fraction is a double itself.
   __int128 difference = nanoseconds_of(t) - exact_ceiling_ns(d);
   CHECK(difference >= -1 && difference <= 1);
+  if (scaled_fraction_is_exact(d)) CHECK(difference == 0);
 }
 
 bool not_after(const struct timespec &a, const struct timespec &b) {

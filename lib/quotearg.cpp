@@ -16,17 +16,21 @@
 #include "xalloc.h"
 
 const char *const quoting_style_args[] = {
-    "literal", "shell", "shell-always", "shell-escape", "shell-escape-always",
-    "c",       "c-maybe", "escape",     "locale",       "clocale",
-    nullptr,
+    "literal", "shell",  "shell-always", "shell-escape", "shell-escape-always", "c", "c-maybe",
+    "escape",  "locale", "clocale",      nullptr,
 };
 
 const quoting_style quoting_style_vals[] = {
-    quoting_style::literal,      quoting_style::shell,
-    quoting_style::shell_always, quoting_style::shell_escape,
-    quoting_style::shell_escape_always, quoting_style::c,
-    quoting_style::c_maybe,      quoting_style::escape,
-    quoting_style::locale,       quoting_style::clocale,
+    quoting_style::literal,
+    quoting_style::shell,
+    quoting_style::shell_always,
+    quoting_style::shell_escape,
+    quoting_style::shell_escape_always,
+    quoting_style::c,
+    quoting_style::c_maybe,
+    quoting_style::escape,
+    quoting_style::locale,
+    quoting_style::clocale,
 };
 
 quoting_options fallback_quoting_options;
@@ -84,52 +88,54 @@ bool is_trigraph_end(unsigned char b) {
   return memchr("!'()-/<=>", b, 9) != nullptr;
 }
 
-// How a style sets up the working state of a pass.
-enum class escapes_rule : unsigned char { off, on, on_without_omit_bit };
-enum class omission_rule : unsigned char { never, always, omit_bit };
-enum class quotes_rule : unsigned char { none, apostrophe, double_quote, locale_marks, custom };
+// How a style sets up the working state of a pass: its run style, whether escapes are on,
+// whether the outer quotes are being left off, and which quotes it writes. The omit bit is
+// QUOTING_FLAG_OMIT_OUTER_QUOTES.
+enum class esc : unsigned char { off, on, unless_bit };
+enum class omit : unsigned char { never, always, if_bit };
+enum class marks : unsigned char { none, apostrophe, double_quote, locale_marks, custom };
 
 struct style_setup {
+  quoting_style style;
   quoting_style run_style;
-  escapes_rule escapes;
-  omission_rule omission;
-  quotes_rule quotes;
+  esc escapes;
+  omit omission;
+  marks quote_marks;
 };
 
+using qs = quoting_style;
+// clang-format off
 constexpr style_setup style_setups[] = {
-    /* literal */ {quoting_style::literal, escapes_rule::off, omission_rule::never,
-                   quotes_rule::none},
-    /* shell */ {quoting_style::shell_always, escapes_rule::off, omission_rule::always,
-                 quotes_rule::apostrophe},
-    /* shell_always */ {quoting_style::shell_always, escapes_rule::off, omission_rule::omit_bit,
-                        quotes_rule::apostrophe},
-    /* shell_escape */ {quoting_style::shell_always, escapes_rule::on, omission_rule::always,
-                        quotes_rule::apostrophe},
-    /* shell_escape_always */ {quoting_style::shell_always, escapes_rule::on_without_omit_bit,
-                               omission_rule::omit_bit, quotes_rule::apostrophe},
-    /* c */ {quoting_style::c, escapes_rule::on, omission_rule::omit_bit,
-             quotes_rule::double_quote},
-    /* c_maybe */ {quoting_style::c, escapes_rule::on, omission_rule::always,
-                   quotes_rule::double_quote},
-    /* escape */ {quoting_style::escape, escapes_rule::on, omission_rule::never,
-                  quotes_rule::none},
-    /* locale */ {quoting_style::locale, escapes_rule::on, omission_rule::omit_bit,
-                  quotes_rule::locale_marks},
-    /* clocale */ {quoting_style::clocale, escapes_rule::on, omission_rule::omit_bit,
-                   quotes_rule::locale_marks},
-    /* custom */ {quoting_style::custom, escapes_rule::on, omission_rule::omit_bit,
-                  quotes_rule::custom},
+    {qs::literal,             qs::literal,      esc::off,        omit::never,  marks::none},
+    {qs::shell,               qs::shell_always, esc::off,        omit::always, marks::apostrophe},
+    {qs::shell_always,        qs::shell_always, esc::off,        omit::if_bit, marks::apostrophe},
+    {qs::shell_escape,        qs::shell_always, esc::on,         omit::always, marks::apostrophe},
+    {qs::shell_escape_always, qs::shell_always, esc::unless_bit, omit::if_bit, marks::apostrophe},
+    {qs::c,                   qs::c,            esc::on,         omit::if_bit, marks::double_quote},
+    {qs::c_maybe,             qs::c,            esc::on,         omit::always, marks::double_quote},
+    {qs::escape,              qs::escape,       esc::on,         omit::never,  marks::none},
+    {qs::locale,              qs::locale,       esc::on,         omit::if_bit, marks::locale_marks},
+    {qs::clocale,             qs::clocale,      esc::on,         omit::if_bit, marks::locale_marks},
+    {qs::custom,              qs::custom,       esc::on,         omit::if_bit, marks::custom},
 };
+// clang-format on
+
+constexpr bool rows_follow_the_enumeration() {
+  for (size_t k = 0; k < sizeof style_setups / sizeof style_setups[0]; ++k)
+    if (static_cast<size_t>(style_setups[k].style) != k) return false;
+  return true;
+}
+static_assert(rows_follow_the_enumeration());
 static_assert(sizeof style_setups / sizeof style_setups[0] ==
               static_cast<size_t>(quoting_style::custom) + 1);
 
 // ---------------------------------------------------------------------------------------------
 // Quotation marks of the locale.
 
-constexpr char utf8_opening_mark[] = "\xE2\x80\x98";    // U+2018
-constexpr char utf8_closing_mark[] = "\xE2\x80\x99";    // U+2019
-constexpr char gb18030_opening_mark[] = "\xA1\xAE";     // U+2018
-constexpr char gb18030_closing_mark[] = "\xA1\xAF";     // U+2019
+constexpr char utf8_opening_mark[] = "\xE2\x80\x98";  // U+2018
+constexpr char utf8_closing_mark[] = "\xE2\x80\x99";  // U+2019
+constexpr char gb18030_opening_mark[] = "\xA1\xAE";   // U+2018
+constexpr char gb18030_closing_mark[] = "\xA1\xAF";   // U+2019
 
 // True when `name` is `expected` with its ASCII letters in either case; `expected` is upper case.
 bool names_encoding(const char *name, const char *expected) {
@@ -171,6 +177,49 @@ bool is_plain(const plain_set &set, unsigned char b) {
          b != set.excluded[2] && b != set.excluded[3];
 }
 
+// What a pass takes from its style and the omit bit alone, worked out at compile time.
+struct pass_settings {
+  quoting_style run_style;
+  bool escapes_on;
+  bool omitting_quotes;
+  bool escape_set_consulted;  // the tail looks bytes up in the extra escape set
+  marks quote_marks;
+  plain_set plain;  // the closing quote's first byte and '?' are excluded at run time
+};
+
+constexpr pass_settings make_pass_settings(const style_setup &setup, bool omit_bit) {
+  pass_settings settings{};
+  settings.run_style = setup.run_style;
+  settings.escapes_on =
+      setup.escapes == esc::on || (setup.escapes == esc::unless_bit && !omit_bit);
+  settings.omitting_quotes =
+      setup.omission == omit::always || (setup.omission == omit::if_bit && omit_bit);
+  bool shell_run = setup.run_style == qs::shell_always;
+  settings.escape_set_consulted = (settings.escapes_on && !shell_run) || settings.omitting_quotes;
+  settings.quote_marks = setup.quote_marks;
+  // The bytes that can go out in runs: every rule that could touch one of them is excluded.
+  settings.plain = plain_set{false, {'@', '@', '@', '@'}};
+  if (shell_run && settings.omitting_quotes)
+    settings.plain.safe_class_only = true;
+  else
+    settings.plain.excluded[0] = shell_run ? '\'' : '\\';
+  return settings;
+}
+
+struct pass_settings_table {
+  pass_settings of[sizeof style_setups / sizeof style_setups[0]][2];  // [style][omit bit]
+};
+
+constexpr pass_settings_table make_pass_settings_table() {
+  pass_settings_table table{};
+  for (size_t k = 0; k < sizeof style_setups / sizeof style_setups[0]; ++k)
+    for (int omit_bit = 0; omit_bit < 2; ++omit_bit)
+      table.of[k][omit_bit] = make_pass_settings(style_setups[k], omit_bit != 0);
+  return table;
+}
+
+constexpr pass_settings_table pass_settings_of = make_pass_settings_table();
+
 #ifdef __SSE2__
 // Lanes of `v` holding a byte from `low` to `high`.
 __m128i bytes_in_range(__m128i v, unsigned char low, unsigned char high) {
@@ -203,13 +252,14 @@ unsigned plain_bits(const plain_classifier &classifier, const unsigned char *p) 
   if (classifier.safe_class_only) {
     __m128i letters = bytes_in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
     __m128i marks_and_digits = bytes_in_range(v, '+', ':');
-    plain = _mm_or_si128(_mm_or_si128(letters, marks_and_digits),
-                         _mm_or_si128(bytes_equal(v, '%'),
-                                      _mm_or_si128(bytes_equal(v, ']'), bytes_equal(v, '_'))));
+    plain = _mm_or_si128(
+        _mm_or_si128(letters, marks_and_digits),
+        _mm_or_si128(bytes_equal(v, '%'), _mm_or_si128(bytes_equal(v, ']'), bytes_equal(v, '_'))));
   } else {
-    __m128i excluded = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, classifier.excluded0), _mm_cmpeq_epi8(v, classifier.excluded1)),
-        _mm_or_si128(_mm_cmpeq_epi8(v, classifier.excluded2), _mm_cmpeq_epi8(v, classifier.excluded3)));
+    __m128i excluded = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, classifier.excluded0),
+                                                 _mm_cmpeq_epi8(v, classifier.excluded1)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(v, classifier.excluded2),
+                                                 _mm_cmpeq_epi8(v, classifier.excluded3)));
     plain = _mm_andnot_si128(excluded, bytes_in_range(v, 0x20, 0x7E));
   }
   return static_cast<unsigned>(_mm_movemask_epi8(plain));
@@ -224,7 +274,7 @@ struct quoting_pass {
   const unsigned char *input;
   size_t input_size;  // measured: never SIZE_MAX
   int flags;
-  const uint32_t *escaped_chars;
+  const uint32_t *escape_set;  // the extra escape set where the tail consults it, else null
   quoting_style run_style;
   bool escapes_on;
   bool omitting_quotes;
@@ -234,10 +284,11 @@ struct quoting_pass {
   const char *closing_quote;  // null for none
   size_t closing_quote_length;
   bool dollar_segment_open;
-  bool escape_started;       // for the current position
-  bool closing_quote_here;   // for the current position
-  bool multibyte_known;
-  bool multibyte;  // MB_CUR_MAX > 1, asked for on the first byte of class other
+  bool escape_started;      // for the current position
+  bool closing_quote_here;  // for the current position
+  signed char multibyte;    // MB_CUR_MAX > 1; -1 until asked, on the first byte of class other
+  uint64_t ascii_known[2];  // ASCII bytes found to be whole characters, by bit
+  uint64_t ascii_printable[2];
 };
 
 // What follows a byte rule.
@@ -248,12 +299,19 @@ inline void put(quoting_pass &p, char b) {
   ++p.length;
 }
 
-void put_bytes(quoting_pass &p, const void *bytes, size_t count) {
+// Stores what fits of `count` bytes at once.
+void put_block(quoting_pass &p, const void *bytes, size_t count) {
   if (p.length < p.out_size) {
     size_t room = p.out_size - p.length;
     memcpy(p.out + p.length, bytes, count < room ? count : room);
   }
   p.length += count;
+}
+
+inline void put_bytes(quoting_pass &p, const void *bytes, size_t count) {
+  if (count > 8) return put_block(p, bytes, count);
+  // Quotes and short runs: cheaper byte by byte than through a call of memcpy.
+  for (size_t k = 0; k < count; ++k) put(p, static_cast<const char *>(bytes)[k]);
 }
 
 // Ends an open dollar segment before a byte written without an escape.
@@ -267,7 +325,7 @@ inline void close_dollar_segment(quoting_pass &p) {
 
 // Writes the backslash of an escape, first opening a dollar segment in a shell run; false when
 // the pass must end in the outer-quote fallback instead.
-[[nodiscard]] bool begin_escape(quoting_pass &p) {
+[[nodiscard]] inline bool begin_escape(quoting_pass &p) {
   if (p.omitting_quotes) return false;
   p.escape_started = true;
   if (p.run_style == quoting_style::shell_always && !p.dollar_segment_open) {
@@ -301,24 +359,64 @@ size_t copy_plain_run(quoting_pass &p, size_t i) {
   return end;
 }
 
-// Whether the extra escape set is consulted for `b` in the tail, and holds it.
-inline bool in_escape_set(const quoting_pass &p, unsigned char b) {
-  return p.escaped_chars != nullptr &&
-         ((p.escapes_on && p.run_style != quoting_style::shell_always) || p.omitting_quotes) &&
-         ((p.escaped_chars[b / 32] >> (b % 32)) & 1) != 0;
-}
-
 inline next_step tail(const quoting_pass &p, unsigned char b) {
-  if (in_escape_set(p, b) || p.closing_quote_here) return next_step::escaped_byte;
+  bool in_escape_set = p.escape_set != nullptr && ((p.escape_set[b / 32] >> (b % 32)) & 1) != 0;
+  if (in_escape_set || p.closing_quote_here) return next_step::escaped_byte;
   return next_step::plain_byte;
 }
 
-bool is_multibyte(quoting_pass &p) {
-  if (!p.multibyte_known) {
-    p.multibyte = MB_CUR_MAX > 1;
-    p.multibyte_known = true;
+// The length `m` of the character sequence at `i` and whether it is printable; false when the
+// pass must take the outer-quote fallback instead.
+bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
+  unsigned char b = p.input[i];
+  if (p.multibyte < 0) p.multibyte = MB_CUR_MAX > 1;
+  if (p.multibyte == 0) {
+    m = 1;
+    printable = isprint(b) != 0;
+    return true;
   }
-  return p.multibyte;
+  // An ASCII byte that makes a whole character from the initial state does so wherever it
+  // stands, so the answer for it is kept for the rest of the pass.
+  uint64_t ascii_bit = uint64_t{1} << (b % 64);
+  if (b < 0x80 && (p.ascii_known[b / 64] & ascii_bit) != 0) {
+    m = 1;
+    printable = (p.ascii_printable[b / 64] & ascii_bit) != 0;
+    return true;
+  }
+
+  mbstate_t state;
+  memset(&state, 0, sizeof state);
+  m = 0;
+  printable = true;
+  for (;;) {
+    wchar_t w;
+    size_t start = i + m;
+    size_t r = mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start, p.input_size - start,
+                       &state);
+    if (r == 0) return true;
+    if (r == static_cast<size_t>(-1)) {
+      printable = false;
+      return true;
+    }
+    if (r == static_cast<size_t>(-2)) {
+      printable = false;
+      while (i + m < p.input_size && p.input[i + m] != '\0') ++m;
+      return true;
+    }
+    // A shell reads these bytes as special even inside a character of such an encoding.
+    if (p.run_style == quoting_style::shell_always && p.omitting_quotes)
+      for (size_t j = start + 1; j < start + r; ++j)
+        if (memchr("[\\^`|", p.input[j], 5) != nullptr) return false;
+    bool character_printable = iswprint(static_cast<wint_t>(w)) != 0;
+    if (!character_printable) printable = false;
+    m += r;
+    bool initial_state = mbsinit(&state) != 0;
+    if (m == 1 && b < 0x80 && initial_state) {
+      p.ascii_known[b / 64] |= ascii_bit;
+      if (character_printable) p.ascii_printable[b / 64] |= ascii_bit;
+    }
+    if (initial_state) return true;
+  }
 }
 
 // A byte of class other at `i` and the characters it begins. On a plain_byte result, `i` is at
@@ -326,37 +424,7 @@ bool is_multibyte(quoting_pass &p) {
 next_step character_sequence(quoting_pass &p, size_t &i, unsigned char &b) {
   size_t m;
   bool printable;
-  if (!is_multibyte(p)) {
-    m = 1;
-    printable = isprint(b) != 0;
-  } else {
-    mbstate_t state;
-    memset(&state, 0, sizeof state);
-    m = 0;
-    printable = true;
-    do {
-      wchar_t w;
-      size_t start = i + m;
-      size_t r = mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start,
-                         p.input_size - start, &state);
-      if (r == 0) break;
-      if (r == static_cast<size_t>(-1)) {
-        printable = false;
-        break;
-      }
-      if (r == static_cast<size_t>(-2)) {
-        printable = false;
-        while (i + m < p.input_size && p.input[i + m] != '\0') ++m;
-        break;
-      }
-      // A shell reads these bytes as special even inside a character of such an encoding.
-      if (p.run_style == quoting_style::shell_always && p.omitting_quotes)
-        for (size_t j = start + 1; j < start + r; ++j)
-          if (memchr("[\\^`|", p.input[j], 5) != nullptr) return next_step::fallback;
-      if (iswprint(static_cast<wint_t>(w)) == 0) printable = false;
-      m += r;
-    } while (mbsinit(&state) == 0);
-  }
+  if (!measure_sequence(p, i, m, printable)) return next_step::fallback;
 
   bool escape_bytes = p.escapes_on && !printable;
   if (m <= 1 && !escape_bytes) return tail(p, b);
@@ -389,8 +457,7 @@ next_step byte_rule(quoting_pass &p, size_t &i, unsigned char &b) {
     case byte_class::nul:
       if (e) {
         if (!begin_escape(p)) return next_step::fallback;
-        if (!shell_run && i + 1 < p.input_size && p.input[i + 1] >= '0' &&
-            p.input[i + 1] <= '9') {
+        if (!shell_run && i + 1 < p.input_size && p.input[i + 1] >= '0' && p.input[i + 1] <= '9') {
           put(p, '0');
           put(p, '0');
         }
@@ -492,8 +559,7 @@ bool run_pass(quoting_pass &p) {
 }
 
 // The literal style: each byte stands for itself, and NUL bytes are dropped on request.
-size_t quote_literal(char *out, size_t out_size, const char *input, size_t input_size,
-                     int flags) {
+size_t quote_literal(char *out, size_t out_size, const char *input, size_t input_size, int flags) {
   quoting_pass p{};
   p.out = out;
   p.out_size = out_size;
@@ -502,7 +568,8 @@ size_t quote_literal(char *out, size_t out_size, const char *input, size_t input
   } else {
     const char *end = input + input_size;
     while (input < end) {
-      const char *nul = static_cast<const char *>(memchr(input, '\0', static_cast<size_t>(end - input)));
+      const char *nul =
+          static_cast<const char *>(memchr(input, '\0', static_cast<size_t>(end - input)));
       const char *stop = nul != nullptr ? nul : end;
       put_bytes(p, input, static_cast<size_t>(stop - input));
       input = stop + (nul != nullptr);
@@ -515,78 +582,70 @@ size_t quote_literal(char *out, size_t out_size, const char *input, size_t input
 // Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
 // at most `out_size` bytes and the NUL only when it fits; returns the full length. Allocates
 // nothing. A style outside the enumeration aborts.
-size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input,
-                                size_t input_size, quoting_style style, int flags,
-                                const uint32_t *escaped_chars, const char *left_quote,
-                                const char *right_quote) {
+size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input, size_t input_size,
+                                quoting_style style, int flags, const uint32_t *escaped_chars,
+                                const char *left_quote, const char *right_quote) {
   unsigned style_index = static_cast<unsigned>(style);
   if (style_index >= sizeof style_setups / sizeof style_setups[0]) abort();
   // Measured once, up front: every rule then sees the length, and so does a rerun.
   if (input_size == SIZE_MAX) input_size = strlen(input);
-  if (style == quoting_style::literal) return quote_literal(out, out_size, input, input_size, flags);
+  if (style == quoting_style::literal)
+    return quote_literal(out, out_size, input, input_size, flags);
 
-  const style_setup &setup = style_setups[style_index];
-  const bool omit_bit = (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0;
+  const pass_settings &settings =
+      pass_settings_of.of[style_index][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
   quoting_pass p{};
   p.out = out;
   p.out_size = out_size;
   p.input = reinterpret_cast<const unsigned char *>(input);
   p.input_size = input_size;
   p.flags = flags;
-  p.escaped_chars = escaped_chars;
-  p.run_style = setup.run_style;
-  p.escapes_on = setup.escapes == escapes_rule::on ||
-                 (setup.escapes == escapes_rule::on_without_omit_bit && !omit_bit);
-  p.omitting_quotes = setup.omission == omission_rule::always ||
-                      (setup.omission == omission_rule::omit_bit && omit_bit);
+  p.run_style = settings.run_style;
+  p.escapes_on = settings.escapes_on;
+  p.omitting_quotes = settings.omitting_quotes;
+  p.plain = settings.plain;
+  if (settings.escape_set_consulted) p.escape_set = escaped_chars;
+  p.multibyte = -1;
 
   const char *opening_quote = nullptr;
-  switch (setup.quotes) {
-    case quotes_rule::none:
+  size_t opening_quote_length = 0;
+  switch (settings.quote_marks) {
+    case marks::none:
       break;
-    case quotes_rule::apostrophe:
+    case marks::apostrophe:
       opening_quote = p.closing_quote = "'";
+      opening_quote_length = p.closing_quote_length = 1;
       break;
-    case quotes_rule::double_quote:
+    case marks::double_quote:
       opening_quote = p.closing_quote = "\"";
+      opening_quote_length = p.closing_quote_length = 1;
       break;
-    case quotes_rule::locale_marks:
+    case marks::locale_marks:
       // TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
       // translation sets the mark that your language uses, for example "„" in German.
       opening_quote = gettext_quote(gettext_noop("`"), style);
       // TRANSLATORS: the closing quotation mark around a quoted name, as in `name'. A
       // translation sets the mark that your language uses, for example "“" in German.
       p.closing_quote = gettext_quote(gettext_noop("'"), style);
+      opening_quote_length = strlen(opening_quote);
+      p.closing_quote_length = strlen(p.closing_quote);
       break;
-    case quotes_rule::custom:
+    case marks::custom:
       opening_quote = left_quote;
       p.closing_quote = right_quote;
+      opening_quote_length = strlen(opening_quote);
+      p.closing_quote_length = strlen(p.closing_quote);
       break;
   }
-  p.closing_quote_length = p.closing_quote != nullptr ? strlen(p.closing_quote) : 0;
-  if (opening_quote != nullptr && !p.omitting_quotes)
-    put_bytes(p, opening_quote, strlen(opening_quote));
-  p.check_closing_quote = p.escapes_on && p.run_style != quoting_style::shell_always &&
-                          p.closing_quote_length > 0;
-
-  // The bytes that can go out in runs: every rule that could touch one of them is excluded.
-  p.plain = plain_set{false, {'@', '@', '@', '@'}};
-  if (p.run_style == quoting_style::shell_always) {
-    if (p.omitting_quotes)
-      p.plain.safe_class_only = true;
-    else
-      p.plain.excluded[0] = '\'';
-  } else {
-    p.plain.excluded[0] = '\\';
-    if (p.check_closing_quote) p.plain.excluded[1] = static_cast<unsigned char>(p.closing_quote[0]);
-    if (p.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
-      p.plain.excluded[2] = '?';
-  }
+  if (!p.omitting_quotes) put_bytes(p, opening_quote, opening_quote_length);
+  p.check_closing_quote =
+      p.escapes_on && p.run_style != quoting_style::shell_always && p.closing_quote_length > 0;
+  if (p.check_closing_quote) p.plain.excluded[1] = static_cast<unsigned char>(p.closing_quote[0]);
+  if (p.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
+    p.plain.excluded[2] = '?';
   // Words 1 to 3 of the extra escape set hold the bits of the bytes 0x20 to 0x7F.
-  p.copy_plain_runs = escaped_chars == nullptr ||
-                      (escaped_chars[1] | escaped_chars[2] | escaped_chars[3]) == 0 ||
-                      !((p.escapes_on && p.run_style != quoting_style::shell_always) ||
-                        p.omitting_quotes);
+  p.copy_plain_runs =
+      p.escape_set == nullptr || (p.escape_set[1] | p.escape_set[2] | p.escape_set[3]) == 0;
 
   if (run_pass(p)) {
     if (p.length < out_size) out[p.length] = '\0';
@@ -604,8 +663,7 @@ size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input,
 // Options and slots.
 
 // The options of quote and its relatives: the locale's marks with backslash escapes.
-const quoting_options diagnostic_quoting_options = {quoting_style::locale, 0, {}, nullptr,
-                                                     nullptr};
+const quoting_options diagnostic_quoting_options = {quoting_style::locale, 0, {}, nullptr, nullptr};
 
 struct quote_slot {
   size_t capacity;  // 0 for an empty slot
@@ -649,9 +707,9 @@ char *quotearg_n_options(int slot_index, const char *input, size_t input_size,
 
   quote_slot &s = quote_slot_table[slot];
   int flags = opts->flags | QUOTING_FLAG_OMIT_NULS;
-  size_t length = quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style,
-                                           flags, opts->escaped_chars, opts->left_quote,
-                                           opts->right_quote);
+  size_t length =
+      quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style, flags,
+                               opts->escaped_chars, opts->left_quote, opts->right_quote);
   if (length >= s.capacity) {
     s.capacity = length + 1;
     if (s.buffer != initial_slot_buffer) free(s.buffer);
@@ -728,9 +786,9 @@ size_t quotearg_buffer(char *out, size_t out_size, const char *input, size_t inp
                        const quoting_options *opts) {
   const quoting_options *options = options_or_fallback(opts);
   int saved_errno = errno;
-  size_t length = quotearg_buffer_restyled(out, out_size, input, input_size, options->style,
-                                           options->flags, options->escaped_chars,
-                                           options->left_quote, options->right_quote);
+  size_t length =
+      quotearg_buffer_restyled(out, out_size, input, input_size, options->style, options->flags,
+                               options->escaped_chars, options->left_quote, options->right_quote);
   errno = saved_errno;
   return length;
 }
@@ -740,9 +798,9 @@ char *quotearg_alloc_mem(const char *input, size_t input_size, size_t *length_ou
   const quoting_options *options = options_or_fallback(opts);
   int saved_errno = errno;
   int flags = options->flags | (length_out == nullptr ? QUOTING_FLAG_OMIT_NULS : 0);
-  size_t length = quotearg_buffer_restyled(nullptr, 0, input, input_size, options->style, flags,
-                                           options->escaped_chars, options->left_quote,
-                                           options->right_quote);
+  size_t length =
+      quotearg_buffer_restyled(nullptr, 0, input, input_size, options->style, flags,
+                               options->escaped_chars, options->left_quote, options->right_quote);
   char *block = xcharalloc(length + 1);
   quotearg_buffer_restyled(block, length + 1, input, input_size, options->style, flags,
                            options->escaped_chars, options->left_quote, options->right_quote);

@@ -1,7 +1,8 @@
 // halto tests - the encoding name through the charset alias file, and the locale's marks.
-#include <gtest/gtest.h>
+#include "locale_charset.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <langinfo.h>
 #include <libintl.h>
 #include <locale.h>
@@ -21,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "locale_charset.h"
 #include "quotearg.h"
 #include "quoting_test_support.h"
 
@@ -97,7 +97,8 @@ std::string in_fresh_process(const std::function<std::string()> &body) {
   std::string result;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(n));
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    result.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -118,7 +119,9 @@ class LocaleCharset : public testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+  }
 
   // Writes the alias file with `text` into the test folder.
   void write_alias_file(const std::string &text, const std::string &name = "charset.alias") {
@@ -248,7 +251,8 @@ std::string opened_with(const char *value) {
     else
       setenv("CHARSETALIASDIR", value, 1);
     locale_charset();
-    if (opened_paths.size() != 1) return std::string("opens: ") + std::to_string(opened_paths.size());
+    if (opened_paths.size() != 1)
+      return std::string("opens: ") + std::to_string(opened_paths.size());
     bool no_follow = (open_flags[0] & O_NOFOLLOW) != 0;
     bool read_only = (open_flags[0] & O_ACCMODE) == O_RDONLY;
     return opened_paths[0] + (no_follow && read_only ? "" : " (flags)");
@@ -373,8 +377,7 @@ TEST_F(LocaleCharset, TranslationSetsTheMarks) {
     });
   };
   // The opening mark is the translation; the closing one still follows the encoding.
-  EXPECT_EQ(marks_with_catalogue("/nonexistent"),
-            "E2 80 9E 78 E2 80 99 / E2 80 9E 78 E2 80 99");
+  EXPECT_EQ(marks_with_catalogue("/nonexistent"), "E2 80 9E 78 E2 80 99 / E2 80 9E 78 E2 80 99");
   EXPECT_EQ(marks_with_catalogue(dir.c_str()), "E2 80 9E 78 27 / E2 80 9E 78 22");
 
   std::ofstream(dir_ + "/de/LC_MESSAGES/halto-quote-test.mo", std::ios::binary)

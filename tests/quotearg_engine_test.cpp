@@ -1,6 +1,5 @@
 // halto tests - the quoting engine: every style's rules on known inputs, in real locales.
 #include <gtest/gtest.h>
-
 #include <stdint.h>
 #include <string.h>
 #include <time.h>
@@ -119,8 +118,7 @@ const engine_case engine_cases[] = {
      "27 61 27 24 27 5C 74 27 27 62 27 24 27 5C 30 30 31 27 27 63 27"},
     {"C", qs::shell_escape_always, 0, "", "61 01 02 62",
      "27 61 27 24 27 5C 30 30 31 5C 30 30 32 27 27 62 27"},
-    {"C", qs::shell_escape_always, 0, "", "61 09 27 62",
-     "27 61 27 24 27 5C 74 27 5C 27 27 62 27"},
+    {"C", qs::shell_escape_always, 0, "", "61 09 27 62", "27 61 27 24 27 5C 74 27 5C 27 27 62 27"},
     {"C", qs::shell_escape_always, 0, "", "09", "27 27 24 27 5C 74 27"},
     {"C.UTF-8", qs::shell_escape_always, 0, "", "61 C2 85 62",
      "27 61 27 24 27 5C 33 30 32 5C 32 30 35 27 27 62 27"},
@@ -160,7 +158,8 @@ const engine_case engine_cases[] = {
     {"C.UTF-8", qs::c, 0, "", "63 61 66 C3 A9", "22 63 61 66 C3 A9 22"},
     {"C", qs::c, 0, "", "63 61 66 C3 A9", "22 63 61 66 5C 33 30 33 5C 32 35 31 22"},
     {"C.UTF-8", qs::c, 0, "", "C2 85", "22 5C 33 30 32 5C 32 30 35 22"},
-    {"C", qs::c, 0, "", "07 08 0C 0B 09 0A 0D 7F", "22 5C 61 5C 62 5C 66 5C 76 5C 74 5C 6E 5C 72 5C 31 37 37 22"},
+    {"C", qs::c, 0, "", "07 08 0C 0B 09 0A 0D 7F",
+     "22 5C 61 5C 62 5C 66 5C 76 5C 74 5C 6E 5C 72 5C 31 37 37 22"},
 
     // Locale marks.
     {"C", qs::locale, 0, "", "69 74 27 73", "27 69 74 5C 27 73 27"},
@@ -170,7 +169,8 @@ const engine_case engine_cases[] = {
     {"C.UTF-8", qs::locale, 0, "", "78 E2 80", "E2 80 98 78 5C 33 34 32 5C 32 30 30 E2 80 99"},
     {"C.UTF-8", qs::locale, 0, "", "FF", "E2 80 98 5C 33 37 37 E2 80 99"},
     {"C.UTF-8", qs::locale, omit_quotes, "", "61 62", "61 62"},
-    {"C.UTF-8", qs::locale, omit_quotes, "", "78 E2 80 99 79", "E2 80 98 78 5C E2 80 99 79 E2 80 99"},
+    {"C.UTF-8", qs::locale, omit_quotes, "", "78 E2 80 99 79",
+     "E2 80 98 78 5C E2 80 99 79 E2 80 99"},
     {"zh_CN.GB18030", qs::locale, 0, "", "78", "A1 AE 78 A1 AF"},
     {"zh_CN.GB18030", qs::clocale, 0, "", "78 A1 AF", "A1 AE 78 5C A1 AF A1 AF"},
     {"en_US.ISO-8859-1", qs::locale, 0, "", "78", "27 78 27"},
@@ -198,9 +198,9 @@ const engine_case engine_cases[] = {
 };
 
 std::string case_trace(const engine_case &k, bool nul_terminated) {
-  return std::string(k.locale) + " style " + std::to_string(static_cast<int>(k.style)) +
-         " flags " + std::to_string(k.flags) + " escaped \"" + k.escaped + "\" input " +
-         k.input + (nul_terminated ? " (NUL-terminated)" : "");
+  return std::string(k.locale) + " style " + std::to_string(static_cast<int>(k.style)) + " flags " +
+         std::to_string(k.flags) + " escaped \"" + k.escaped + "\" input " + k.input +
+         (nul_terminated ? " (NUL-terminated)" : "");
 }
 
 TEST(QuotingEngine, KnownCases) {
@@ -333,8 +333,7 @@ TEST(QuotingEngine, EscapeBitOfAnAbsentByteChangesNothing) {
         for (const std::string &input : inputs) {
           if (input.find('\x7F') != std::string::npos) continue;
           ASSERT_EQ(hex_of(quoted(input, marked)), hex_of(quoted(input, options)))
-              << locale << " style " << style << " flags " << flags << " input "
-              << hex_of(input);
+              << locale << " style " << style << " flags " << flags << " input " << hex_of(input);
         }
       }
     }
@@ -369,7 +368,7 @@ TEST(QuotingEngine, PlainRunsInEveryPosition) {
 
 TEST(QuotingEngine, AllocatesNothing) {
   use_locale("C.UTF-8");
-  std::string input = "caf\xC3\xA9 \x01\xFF 'x' \"y\" \\ ?" "?= \xE2\x80\x99";
+  std::string input = "caf\xC3\xA9 \x01\xFF 'x' \"y\" \\ ?\?= \xE2\x80\x99";
   char out[256];
   // The first call may load the charset alias table; that belongs to the process, not the call.
   quotearg_buffer(out, sizeof out, input.data(), input.size(), nullptr);
@@ -406,9 +405,15 @@ TEST(QuotingEngine, LongInputsCostLinearTime) {
     const char *unit;
   };
   const pattern patterns[] = {
-      {"C.UTF-8", "\xE2\x80"}, {"C.UTF-8", "\xE2\x80\x99"}, {"C.UTF-8", "a"},
-      {"C.UTF-8", "\xC3\xA9"},  {"C", "??"},                 {"C", "\\\x01"},
-      {"C", "'"},               {"C.UTF-8", "\xFF"},         {"zh_CN.GB18030", "\xA1\xAF"},
+      {"C.UTF-8", "\xE2\x80"},
+      {"C.UTF-8", "\xE2\x80\x99"},
+      {"C.UTF-8", "a"},
+      {"C.UTF-8", "\xC3\xA9"},
+      {"C", "??"},
+      {"C", "\\\x01"},
+      {"C", "'"},
+      {"C.UTF-8", "\xFF"},
+      {"zh_CN.GB18030", "\xA1\xAF"},
   };
   std::vector<char> out(8 * size + 64);
   for (const pattern &p : patterns) {

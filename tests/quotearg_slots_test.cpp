@@ -1,7 +1,6 @@
 // halto tests - the quoting entry points: options accessors, slots, allocation and errno.
-#include <gtest/gtest.h>
-
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -90,9 +89,9 @@ TEST_F(QuotingSlots, StyleAccessors) {
 }
 
 TEST_F(QuotingSlots, StyleNameTables) {
-  const char *const names[] = {"literal", "shell",   "shell-always", "shell-escape",
-                               "shell-escape-always", "c", "c-maybe", "escape",
-                               "locale",  "clocale"};
+  const char *const names[] = {
+      "literal", "shell",   "shell-always", "shell-escape", "shell-escape-always",
+      "c",       "c-maybe", "escape",       "locale",       "clocale"};
   for (int k = 0; k < 10; ++k) {
     EXPECT_STREQ(quoting_style_args[k], names[k]);
     EXPECT_EQ(static_cast<int>(quoting_style_vals[k]), k);
@@ -160,7 +159,7 @@ TEST_F(QuotingSlots, CustomEntryPointsKeepTheFallbackFlags) {
   set_char_quoting(nullptr, 'q', 1);
   EXPECT_STREQ(quotearg_custom("<", ">", "ab"), "ab");
   EXPECT_STREQ(quotearg_custom("<", ">", "aq"), "<aq>");  // the rerun drops the escape set
-  EXPECT_STREQ(quotearg_char("a:b", ':'), "a:b");  // literal: the set changes nothing
+  EXPECT_STREQ(quotearg_char("a:b", ':'), "a:b");         // literal: the set changes nothing
 }
 
 TEST_F(QuotingSlots, BufferAndAllocationEntryPoints) {

@@ -1,7 +1,6 @@
 // halto tests - quoted text read back by real readers: dash, bash and the C compiler; and the
 // quoted operand in the command's own diagnostic.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -169,9 +168,8 @@ class QuotingJudges : public testing::Test {
         if (literals[j] != input) {
           ++failures;
           ADD_FAILURE() << "cc " << standard << " in " << locale << ", style "
-                        << static_cast<int>(style) << ": input " << hex_of(input)
-                        << " quoted as " << texts[literal_inputs[j]] << " compiled to "
-                        << hex_of(literals[j]);
+                        << static_cast<int>(style) << ": input " << hex_of(input) << " quoted as "
+                        << texts[literal_inputs[j]] << " compiled to " << hex_of(literals[j]);
         }
       }
     }
@@ -181,7 +179,9 @@ class QuotingJudges : public testing::Test {
 };
 
 // A POSIX shell reads the single-quoted styles.
-TEST_F(QuotingJudges, DashReadsShell) { judge_shell("/usr/bin/dash", "", qs::shell, 0); }
+TEST_F(QuotingJudges, DashReadsShell) {
+  judge_shell("/usr/bin/dash", "", qs::shell, 0);
+}
 
 TEST_F(QuotingJudges, DashReadsShellAlways) {
   judge_shell("/usr/bin/dash", "", qs::shell_always, 0);
@@ -201,7 +201,9 @@ TEST_F(QuotingJudges, BashReadsShellEscapeAlways) {
   judge_shell("/bin/bash", "set +B\n", qs::shell_escape_always, 0);
 }
 
-TEST_F(QuotingJudges, BashReadsShell) { judge_shell("/bin/bash", "set +B\n", qs::shell, 0); }
+TEST_F(QuotingJudges, BashReadsShell) {
+  judge_shell("/bin/bash", "set +B\n", qs::shell, 0);
+}
 
 // Text made to break trigraphs is compiled where trigraphs are on; the rest in the default
 // dialect, where they are off.
@@ -234,7 +236,8 @@ TEST(QuotedOperand, LocaleMarksInUtf8) {
   process_result r = run_halto({"5x"}, "C.UTF-8");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xE2\x80\x98" "5x\xE2\x80\x99\n") +
+  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xE2\x80\x98"
+                               "5x\xE2\x80\x99\n") +
                        try_help);
 }
 
@@ -248,7 +251,8 @@ TEST(QuotedOperand, ClosingMarkInsideIsEscaped) {
   process_result r = run_halto({"5\xE2\x80\x99x"}, "C.UTF-8");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, std::string("halto: invalid time interval \xE2\x80\x98"
-                               "5\\\xE2\x80\x99x\xE2\x80\x99\n") + try_help);
+                               "5\\\xE2\x80\x99x\xE2\x80\x99\n") +
+                       try_help);
   r = run_halto({"it's"}, "C");
   EXPECT_EQ(r.err, std::string("halto: invalid time interval 'it\\'s'\n") + try_help);
 }
@@ -256,7 +260,8 @@ TEST(QuotedOperand, ClosingMarkInsideIsEscaped) {
 TEST(QuotedOperand, InvalidByteAsOctalEscape) {
   process_result r = run_halto({"5\xFF"}, "C.UTF-8");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xE2\x80\x98" "5\\377\xE2\x80\x99\n") +
+  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xE2\x80\x98"
+                               "5\\377\xE2\x80\x99\n") +
                        try_help);
   r = run_halto({"1", "x\ty"}, "C");
   EXPECT_EQ(r.err, std::string("halto: invalid time interval 'x\\ty'\n") + try_help);
@@ -265,7 +270,9 @@ TEST(QuotedOperand, InvalidByteAsOctalEscape) {
 TEST(QuotedOperand, GB18030Marks) {
   process_result r = run_halto({"5x"}, "zh_CN.GB18030");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xA1\xAE" "5x\xA1\xAF\n") + try_help);
+  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xA1\xAE"
+                               "5x\xA1\xAF\n") +
+                       try_help);
 }
 
 }  // namespace

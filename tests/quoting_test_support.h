@@ -55,7 +55,8 @@ inline bool use_locale(const char *name) {
 
 /// The options record of `style` with `flags`, the bytes of `escaped` in the extra escape set
 /// and, for the custom style, the two quote strings.
-inline quoting_options make_options(quoting_style style, int flags = 0, const std::string &escaped = "",
+inline quoting_options make_options(quoting_style style, int flags = 0,
+                                    const std::string &escaped = "",
                                     const char *left_quote = nullptr,
                                     const char *right_quote = nullptr) {
   quoting_options options{};
@@ -82,19 +83,20 @@ inline std::string quoted(const std::string &input, const quoting_options &optio
 /// only when `with_nul` is set.
 inline std::vector<std::string> generated_inputs(unsigned seed, size_t count, bool with_nul) {
   static const std::string shell_bytes = " \t\n\r'\"\\$`!*?[]{}()<>|&;#~=^%@,.-_:/+ab01";
-  static const std::string trigraph_bytes = "?" "?!'()-/<=>\"\\a0";
+  static const std::string trigraph_bytes = "?\?!'()-/<=>\"\\a0";
   static const char *const characters[] = {
-      "\xC3\xA9", "\xC2\x85", "\xC2\xA0", "\xE2\x80\x98", "\xE2\x80\x99",
+      "\xC3\xA9",     "\xC2\x85",         "\xC2\xA0",     "\xE2\x80\x98", "\xE2\x80\x99",
       "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE2\x80\xA8", "\xEF\xBB\xBF", "\xCC\x81"};
   static const char *const broken[] = {
-      "\xC3", "\xE2\x80", "\x80", "\xBF", "\xC0\x80", "\xED\xA0\x80",
-      "\xF5\x80\x80\x80", "\xFF", "\xFE", "\xF0\x9F\x98"};
+      "\xC3",         "\xE2\x80",         "\x80", "\xBF", "\xC0\x80",
+      "\xED\xA0\x80", "\xF5\x80\x80\x80", "\xFF", "\xFE", "\xF0\x9F\x98"};
   std::mt19937 random(seed);
   auto below = [&random](size_t n) { return static_cast<size_t>(random() % n); };
   auto any_byte = [&]() { return static_cast<char>(with_nul ? below(256) : 1 + below(255)); };
 
   std::vector<std::string> inputs = {""};
-  for (int b = with_nul ? 0 : 1; b < 256; ++b) inputs.push_back(std::string(1, static_cast<char>(b)));
+  for (int b = with_nul ? 0 : 1; b < 256; ++b)
+    inputs.push_back(std::string(1, static_cast<char>(b)));
   while (inputs.size() < count) {
     std::string input;
     size_t length = below(24);
@@ -137,7 +139,8 @@ inline std::vector<std::string> generated_inputs(unsigned seed, size_t count, bo
       case 7:
         for (size_t k = 0; k < length; ++k) input.push_back(shell_bytes[below(shell_bytes.size())]);
         if (with_nul && below(2) == 0) input.insert(below(input.size() + 1), 1, '\0');
-        if (with_nul && below(2) == 0) input.insert(below(input.size() + 1), std::string("\0" "1", 2));
+        if (with_nul && below(2) == 0)
+          input.insert(below(input.size() + 1), std::string(1, '\0') + "1");
         break;
     }
     inputs.push_back(input);
