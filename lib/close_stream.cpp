@@ -2,13 +2,14 @@
 #include "close_stream.h"
 
 #include <errno.h>
-#include <stdio_ext.h>
+#include <stdio.h>
 
 #include "rpl_fclose.h"
+#include "stream_fields.h"
 
 int close_stream(FILE *stream) {
-  bool output_pending = __fpending(stream) != 0;
-  bool had_error = ferror(stream) != 0;
+  bool output_pending = stream_pending(stream) != 0;
+  bool had_error = ferror_unlocked(stream) != 0;  // an inline test of the flag
   bool close_failed = rpl_fclose(stream) != 0;
 
   if (had_error) {

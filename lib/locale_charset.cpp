@@ -76,7 +76,9 @@ const char *load_alias_table() {
   if (path == nullptr) return empty_alias_table;
 
   const char *table = empty_alias_table;
-  int fd = open(path, O_RDONLY | O_NOFOLLOW);
+  // O_NONBLOCK: a FIFO in the alias file's place must not wait for a writer; for a regular
+  // file it changes nothing.
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (fd >= 0) {
     FILE *stream = fdopen(fd, "r");
     if (stream == nullptr) {

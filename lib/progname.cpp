@@ -4,9 +4,23 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 const char *invocation_name = nullptr;
+
+// Written out rather than taken from the C library: strrchr and strncmp would each cost every
+// start a run-time symbol lookup of about 850 instructions, far more than these loops.
+static const char *last_slash(const char *text) {
+  const char *slash = nullptr;
+  for (; *text != '\0'; ++text)
+    if (*text == '/') slash = text;
+  return slash;
+}
+
+static bool starts_with(const char *text, const char *prefix) {
+  for (; *prefix != '\0'; ++text, ++prefix)
+    if (*text != *prefix) return false;
+  return true;
+}
 
 void set_program_name(const char *argv0) {
   if (argv0 == nullptr) {
@@ -15,12 +29,12 @@ void set_program_name(const char *argv0) {
     abort();
   }
   const char *name = argv0;
-  const char *slash = strrchr(argv0, '/');
+  const char *slash = last_slash(argv0);
   if (slash != nullptr) {
     const char *base = slash + 1;
-    if (base - argv0 >= 7 && strncmp(base - 7, "/.libs/", 7) == 0) {
+    if (base - argv0 >= 7 && starts_with(base - 7, "/.libs/")) {
       name = base;
-      if (strncmp(base, "lt-", 3) == 0) {
+      if (starts_with(base, "lt-")) {
         name = base + 3;
         program_invocation_short_name = const_cast<char *>(name);
       }

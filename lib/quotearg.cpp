@@ -190,8 +190,7 @@ struct pass_settings {
 constexpr pass_settings make_pass_settings(const style_setup &setup, bool omit_bit) {
   pass_settings settings{};
   settings.run_style = setup.run_style;
-  settings.escapes_on =
-      setup.escapes == esc::on || (setup.escapes == esc::unless_bit && !omit_bit);
+  settings.escapes_on = setup.escapes == esc::on || (setup.escapes == esc::unless_bit && !omit_bit);
   settings.omitting_quotes =
       setup.omission == omit::always || (setup.omission == omit::if_bit && omit_bit);
   bool shell_run = setup.run_style == qs::shell_always;
@@ -218,7 +217,7 @@ constexpr pass_settings_table make_pass_settings_table() {
   return table;
 }
 
-constexpr pass_settings_table pass_settings_of = make_pass_settings_table();
+constexpr pass_settings_table settings_table = make_pass_settings_table();
 
 #ifdef __SSE2__
 // Lanes of `v` holding a byte from `low` to `high`.
@@ -309,7 +308,10 @@ void put_block(quoting_pass &p, const void *bytes, size_t count) {
 }
 
 inline void put_bytes(quoting_pass &p, const void *bytes, size_t count) {
-  if (count > 8) return put_block(p, bytes, count);
+  if (count > 8) {
+    put_block(p, bytes, count);
+    return;
+  }
   // Quotes and short runs: cheaper byte by byte than through a call of memcpy.
   for (size_t k = 0; k < count; ++k) put(p, static_cast<const char *>(bytes)[k]);
 }
@@ -391,8 +393,8 @@ bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
   for (;;) {
     wchar_t w;
     size_t start = i + m;
-    size_t r = mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start, p.input_size - start,
-                       &state);
+    size_t r =
+        mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start, p.input_size - start, &state);
     if (r == 0) return true;
     if (r == static_cast<size_t>(-1)) {
       printable = false;
@@ -560,23 +562,26 @@ bool run_pass(quoting_pass &p) {
 
 // The literal style: each byte stands for itself, and NUL bytes are dropped on request.
 size_t quote_literal(char *out, size_t out_size, const char *input, size_t input_size, int flags) {
-  quoting_pass p{};
-  p.out = out;
-  p.out_size = out_size;
+  size_t length = 0;
+  auto copy = [&](const char *bytes, size_t count) {
+    if (length < out_size)
+      memcpy(out + length, bytes, count < out_size - length ? count : out_size - length);
+    length += count;
+  };
   if ((flags & QUOTING_FLAG_OMIT_NULS) == 0) {
-    put_bytes(p, input, input_size);
+    copy(input, input_size);
   } else {
     const char *end = input + input_size;
     while (input < end) {
       const char *nul =
           static_cast<const char *>(memchr(input, '\0', static_cast<size_t>(end - input)));
       const char *stop = nul != nullptr ? nul : end;
-      put_bytes(p, input, static_cast<size_t>(stop - input));
+      copy(input, static_cast<size_t>(stop - input));
       input = stop + (nul != nullptr);
     }
   }
-  if (p.length < out_size) out[p.length] = '\0';
-  return p.length;
+  if (length < out_size) out[length] = '\0';
+  return length;
 }
 
 // Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
@@ -593,7 +598,7 @@ size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input, s
     return quote_literal(out, out_size, input, input_size, flags);
 
   const pass_settings &settings =
-      pass_settings_of.of[style_index][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
+      settings_table.of[style_index][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
   quoting_pass p{};
   p.out = out;
   p.out_size = out_size;

@@ -80,6 +80,7 @@ std::string in_fresh_process(const std::function<std::string()> &body) {
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    alarm(20);  // a child that hangs ends, and the test fails instead of waiting
     opened_paths.clear();
     open_flags.clear();
     std::string result = body();
@@ -176,6 +177,14 @@ TEST_F(LocaleCharset, SymbolicLinkIsNotRead) {
   std::filesystem::rename(dir_ + "/real.alias", dir_ + "/real/charset.alias");
   ASSERT_EQ(symlink((dir_ + "/real").c_str(), (dir_ + "/linked").c_str()), 0);
   EXPECT_EQ(charsets({"C.UTF-8"}, (dir_ + "/linked").c_str()), "MAPPED");
+}
+
+TEST_F(LocaleCharset, FifoOrFolderIsNotWaitedFor) {
+  ASSERT_EQ(mkfifo((dir_ + "/charset.alias").c_str(), 0600), 0);
+  EXPECT_EQ(charsets({"C.UTF-8"}), "UTF-8");
+  std::filesystem::remove(dir_ + "/charset.alias");
+  std::filesystem::create_directory(dir_ + "/charset.alias");
+  EXPECT_EQ(charsets({"C.UTF-8"}), "UTF-8");
 }
 
 TEST_F(LocaleCharset, CommentsAndBlankLines) {

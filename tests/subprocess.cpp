@@ -56,6 +56,12 @@ process_result run_process(const std::string &path, const std::vector<std::strin
   for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
   args.push_back(nullptr);
   for (const std::string &e : options.env) env.push_back(const_cast<char *>(e.c_str()));
+#ifdef HALTO_ARGV0_RESTORER
+  // valgrind starts the child it follows under its path; this puts argv[0] back.
+  const std::string restorer = "LD_PRELOAD=" HALTO_ARGV0_RESTORER, of = "HALTO_ARGV0_OF=" + path,
+                    name = "HALTO_ARGV0=" + argv[0];
+  for (const std::string *e : {&restorer, &of, &name}) env.push_back(const_cast<char *>(e->c_str()));
+#endif
   env.push_back(nullptr);
 
   double start = now_seconds();
