@@ -184,7 +184,9 @@ struct pass_settings {
   bool omitting_quotes;
   bool escape_set_consulted;  // the tail looks bytes up in the extra escape set
   marks quote_marks;
-  plain_set plain;  // the closing quote's first byte and '?' are excluded at run time
+  bool quotes_fixed;  // no locale or custom quotes
+  const char *quote;  // the opening and closing quote of the apostrophe and double_quote marks
+  plain_set plain;    // the first byte of a locale or custom closing quote, and '?', come later
 };
 
 constexpr pass_settings make_pass_settings(const style_setup &setup, bool omit_bit) {
@@ -196,12 +198,17 @@ constexpr pass_settings make_pass_settings(const style_setup &setup, bool omit_b
   bool shell_run = setup.run_style == qs::shell_always;
   settings.escape_set_consulted = (settings.escapes_on && !shell_run) || settings.omitting_quotes;
   settings.quote_marks = setup.quote_marks;
+  settings.quotes_fixed =
+      setup.quote_marks != marks::locale_marks && setup.quote_marks != marks::custom;
+  if (setup.quote_marks == marks::apostrophe) settings.quote = "'";
+  if (setup.quote_marks == marks::double_quote) settings.quote = "\"";
   // The bytes that can go out in runs: every rule that could touch one of them is excluded.
   settings.plain = plain_set{false, {'@', '@', '@', '@'}};
   if (shell_run && settings.omitting_quotes)
     settings.plain.safe_class_only = true;
   else
     settings.plain.excluded[0] = shell_run ? '\'' : '\\';
+  if (setup.quote_marks == marks::double_quote) settings.plain.excluded[1] = '"';  // checked
   return settings;
 }
 
@@ -298,18 +305,18 @@ inline void put(quoting_pass &p, char b) {
   ++p.length;
 }
 
-// Stores what fits of `count` bytes at once.
-void put_block(quoting_pass &p, const void *bytes, size_t count) {
-  if (p.length < p.out_size) {
-    size_t room = p.out_size - p.length;
-    memcpy(p.out + p.length, bytes, count < room ? count : room);
+// Stores what fits of `count` bytes at index `length` of `out`; returns the index after them.
+size_t store_at(char *out, size_t out_size, size_t length, const void *bytes, size_t count) {
+  if (length < out_size) {
+    size_t room = out_size - length;
+    memcpy(out + length, bytes, count < room ? count : room);
   }
-  p.length += count;
+  return length + count;
 }
 
 inline void put_bytes(quoting_pass &p, const void *bytes, size_t count) {
   if (count > 8) {
-    put_block(p, bytes, count);
+    p.length = store_at(p.out, p.out_size, p.length, bytes, count);
     return;
   }
   // Quotes and short runs: cheaper byte by byte than through a call of memcpy.
@@ -561,22 +568,18 @@ bool run_pass(quoting_pass &p) {
 }
 
 // The literal style: each byte stands for itself, and NUL bytes are dropped on request.
-size_t quote_literal(char *out, size_t out_size, const char *input, size_t input_size, int flags) {
+inline size_t quote_literal(char *out, size_t out_size, const char *input, size_t input_size,
+                            int flags) {
   size_t length = 0;
-  auto copy = [&](const char *bytes, size_t count) {
-    if (length < out_size)
-      memcpy(out + length, bytes, count < out_size - length ? count : out_size - length);
-    length += count;
-  };
   if ((flags & QUOTING_FLAG_OMIT_NULS) == 0) {
-    copy(input, input_size);
+    length = store_at(out, out_size, length, input, input_size);
   } else {
     const char *end = input + input_size;
     while (input < end) {
       const char *nul =
           static_cast<const char *>(memchr(input, '\0', static_cast<size_t>(end - input)));
       const char *stop = nul != nullptr ? nul : end;
-      copy(input, static_cast<size_t>(stop - input));
+      length = store_at(out, out_size, length, input, static_cast<size_t>(stop - input));
       input = stop + (nul != nullptr);
     }
   }
@@ -584,73 +587,90 @@ size_t quote_literal(char *out, size_t out_size, const char *input, size_t input
   return length;
 }
 
-// Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
-// at most `out_size` bytes and the NUL only when it fits; returns the full length. Allocates
-// nothing. A style outside the enumeration aborts.
-size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input, size_t input_size,
-                                quoting_style style, int flags, const uint32_t *escaped_chars,
-                                const char *left_quote, const char *right_quote) {
-  unsigned style_index = static_cast<unsigned>(style);
-  if (style_index >= sizeof style_setups / sizeof style_setups[0]) abort();
-  // Measured once, up front: every rule then sees the length, and so does a rerun.
-  if (input_size == SIZE_MAX) input_size = strlen(input);
-  if (style == quoting_style::literal)
-    return quote_literal(out, out_size, input, input_size, flags);
+const pass_settings &settings_of(quoting_style style, int flags) {
+  return settings_table
+      .of[static_cast<unsigned>(style)][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
+}
 
-  const pass_settings &settings =
-      settings_table.of[style_index][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
+// The plain bytes of a pass with `settings` and `flags`, before a run-time closing quote.
+plain_set plain_bytes(const pass_settings &settings, int flags) {
+  plain_set plain = settings.plain;
+  if (settings.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
+    plain.excluded[2] = '?';
+  return plain;
+}
+
+// Whether the extra escape set, where consulted, holds no plain byte.
+bool spares_plain_bytes(const uint32_t *escape_set) {
+  // Words 1 to 3 hold the bits of the bytes 0x20 to 0x7F.
+  return escape_set == nullptr || (escape_set[1] | escape_set[2] | escape_set[3]) == 0;
+}
+
+// Most inputs need nothing but their quotes: when every byte is plain in a style whose quotes
+// are fixed, the text is the opening quote, the input and the closing quote. Stores it and
+// returns its length in that case; returns SIZE_MAX, storing nothing, otherwise.
+size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t input_size,
+                         quoting_style style, int flags, const uint32_t *escaped_chars) {
+  const pass_settings &settings = settings_of(style, flags);
+  if (!settings.quotes_fixed) return SIZE_MAX;
+  if (settings.escape_set_consulted && !spares_plain_bytes(escaped_chars)) return SIZE_MAX;
+  // An empty input brings in the quotes of a shell run, through the fallback.
+  if (input_size == 0 && settings.run_style == quoting_style::shell_always) return SIZE_MAX;
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
+  if (plain_run_end(plain_bytes(settings, flags), bytes, 0, input_size) != input_size)
+    return SIZE_MAX;
+  bool quoted = settings.quote != nullptr && !settings.omitting_quotes;
+  size_t length = 0;
+  if (quoted && length++ < out_size) out[0] = settings.quote[0];
+  length = store_at(out, out_size, length, input, input_size);
+  if (quoted && length < out_size) out[length] = settings.quote[0];
+  length += quoted;
+  if (length < out_size) out[length] = '\0';
+  return length;
+}
+
+// Every style but literal: a pass over the rules, and the rerun if it ends in the outer-quote
+// fallback (never literal either). `input_size` is measured. Kept out of line, so that literal
+// calls stay cheap.
+[[gnu::noinline]] size_t quote_by_rules(char *out, size_t out_size, const char *input,
+                                        size_t input_size, quoting_style style, int flags,
+                                        const uint32_t *escaped_chars, const char *left_quote,
+                                        const char *right_quote) {
+  const pass_settings &settings = settings_of(style, flags);
+  const uint32_t *escape_set = settings.escape_set_consulted ? escaped_chars : nullptr;
   quoting_pass p{};
   p.out = out;
   p.out_size = out_size;
   p.input = reinterpret_cast<const unsigned char *>(input);
   p.input_size = input_size;
   p.flags = flags;
+  p.escape_set = escape_set;
   p.run_style = settings.run_style;
   p.escapes_on = settings.escapes_on;
   p.omitting_quotes = settings.omitting_quotes;
-  p.plain = settings.plain;
-  if (settings.escape_set_consulted) p.escape_set = escaped_chars;
+  p.copy_plain_runs = spares_plain_bytes(escape_set);
+  p.plain = plain_bytes(settings, flags);
   p.multibyte = -1;
 
-  const char *opening_quote = nullptr;
-  size_t opening_quote_length = 0;
-  switch (settings.quote_marks) {
-    case marks::none:
-      break;
-    case marks::apostrophe:
-      opening_quote = p.closing_quote = "'";
-      opening_quote_length = p.closing_quote_length = 1;
-      break;
-    case marks::double_quote:
-      opening_quote = p.closing_quote = "\"";
-      opening_quote_length = p.closing_quote_length = 1;
-      break;
-    case marks::locale_marks:
-      // TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
-      // translation sets the mark that your language uses, for example "„" in German.
-      opening_quote = gettext_quote(gettext_noop("`"), style);
-      // TRANSLATORS: the closing quotation mark around a quoted name, as in `name'. A
-      // translation sets the mark that your language uses, for example "“" in German.
-      p.closing_quote = gettext_quote(gettext_noop("'"), style);
-      opening_quote_length = strlen(opening_quote);
-      p.closing_quote_length = strlen(p.closing_quote);
-      break;
-    case marks::custom:
-      opening_quote = left_quote;
-      p.closing_quote = right_quote;
-      opening_quote_length = strlen(opening_quote);
-      p.closing_quote_length = strlen(p.closing_quote);
-      break;
+  const char *opening_quote = settings.quote;
+  p.closing_quote = settings.quote;
+  if (settings.quote_marks == marks::locale_marks) {
+    // TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
+    // translation sets the mark that your language uses, for example "„" in German.
+    opening_quote = gettext_quote(gettext_noop("`"), style);
+    // TRANSLATORS: the closing quotation mark around a quoted name, as in `name'. A
+    // translation sets the mark that your language uses, for example "“" in German.
+    p.closing_quote = gettext_quote(gettext_noop("'"), style);
+  } else if (settings.quote_marks == marks::custom) {
+    opening_quote = left_quote;
+    p.closing_quote = right_quote;
   }
-  if (!p.omitting_quotes) put_bytes(p, opening_quote, opening_quote_length);
+  p.closing_quote_length = p.closing_quote != nullptr ? strlen(p.closing_quote) : 0;
+  if (!p.omitting_quotes && opening_quote != nullptr)
+    put_bytes(p, opening_quote, strlen(opening_quote));
   p.check_closing_quote =
       p.escapes_on && p.run_style != quoting_style::shell_always && p.closing_quote_length > 0;
   if (p.check_closing_quote) p.plain.excluded[1] = static_cast<unsigned char>(p.closing_quote[0]);
-  if (p.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
-    p.plain.excluded[2] = '?';
-  // Words 1 to 3 of the extra escape set hold the bits of the bytes 0x20 to 0x7F.
-  p.copy_plain_runs =
-      p.escape_set == nullptr || (p.escape_set[1] | p.escape_set[2] | p.escape_set[3]) == 0;
 
   if (run_pass(p)) {
     if (p.length < out_size) out[p.length] = '\0';
@@ -659,9 +679,26 @@ size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input, s
   quoting_style rerun_style = p.escapes_on && p.run_style == quoting_style::shell_always
                                   ? quoting_style::shell_escape_always
                                   : p.run_style;
-  return quotearg_buffer_restyled(out, out_size, input, input_size, rerun_style,
-                                  flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr, left_quote,
-                                  right_quote);
+  return quote_by_rules(out, out_size, input, input_size, rerun_style,
+                        flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr, left_quote, right_quote);
+}
+
+// Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
+// at most `out_size` bytes and the NUL only when it fits; returns the full length. Allocates
+// nothing. A style outside the enumeration aborts.
+inline size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input,
+                                       size_t input_size, quoting_style style, int flags,
+                                       const uint32_t *escaped_chars, const char *left_quote,
+                                       const char *right_quote) {
+  if (static_cast<unsigned>(style) >= sizeof style_setups / sizeof style_setups[0]) abort();
+  // Measured once, up front: every rule then sees the length, and so does a rerun.
+  if (input_size == SIZE_MAX) input_size = strlen(input);
+  if (style == quoting_style::literal)
+    return quote_literal(out, out_size, input, input_size, flags);
+  size_t length = quote_plain_input(out, out_size, input, input_size, style, flags, escaped_chars);
+  if (length != SIZE_MAX) return length;
+  return quote_by_rules(out, out_size, input, input_size, style, flags, escaped_chars, left_quote,
+                        right_quote);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -83,6 +83,10 @@ TEST(ParseLongOptions, LeavesEverythingButASoleHelpOrVersionAlone) {
       arguments args(row);
       usage_calls = 0;
       opterr = saved_opterr;
+      // As in a fresh process: getopt forgets its place in the last row's freed strings.
+      char *no_arguments[] = {const_cast<char *>("prog"), nullptr};
+      optind = 0;
+      getopt(1, no_arguments, "");
       optind = 1;
       std::string errors = standard_error([&] { parse(args, counting_usage); });
       EXPECT_EQ(errors, "");  // no getopt diagnostic during the scan

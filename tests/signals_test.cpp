@@ -1,6 +1,7 @@
 // halto tests - real signals sent to the real binary while it waits.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <time.h>
