@@ -336,18 +336,17 @@ bool plainly_safe(const std::string &text, const uint32_t set[8], const std::str
 }
 
 // The bytes from `i` that the engine takes as one character sequence: a whole multibyte
-// character, or what is left up to the NUL when the C library calls the character incomplete
-// (it may, for bytes that cannot complete one); 1 otherwise.
-size_t sequence_length(const std::string &text, size_t i, bool *complete) {
-  *complete = true;
+// character, or, of one the C library calls incomplete, the bytes that can belong to it. (An
+// ASCII byte cannot, though the C library of GB18030 asks for four bytes before it looks.)
+size_t sequence_length(const std::string &text, size_t i) {
   if (MB_CUR_MAX == 1) return 1;
   mbstate_t state;
   memset(&state, 0, sizeof state);
   size_t r = mbrtowc(nullptr, text.data() + i, text.size() - i, &state);
   if (r == static_cast<size_t>(-2)) {
-    *complete = false;
-    size_t end = text.find('\0', i);
-    return (end == std::string::npos ? text.size() : end) - i;
+    size_t n = 0;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0x80) != 0) ++n;
+    return n == 0 ? 1 : n;
   }
   return r == 0 || r == static_cast<size_t>(-1) ? 1 : r;
 }
@@ -362,12 +361,10 @@ bool plainly_needs_quotes(const std::string &text, quoting_style style, int flag
   for (size_t i = 0; i < text.size();) {
     if (!shell_run && escapes && !closing.empty() && text.compare(i, closing.size(), closing) == 0)
       return true;
-    bool complete;
-    size_t n = sequence_length(text, i, &complete);
+    size_t n = sequence_length(text, i);
     if (n > 1) {
-      // Inside a character only these bytes count, and only for a shell; inside what is left
-      // of an incomplete one, none.
-      for (size_t k = i + 1; shell_run && complete && k < i + n; ++k)
+      // Inside a character only these bytes count, and only for a shell.
+      for (size_t k = i + 1; shell_run && k < i + n; ++k)
         if (text[k] != '\0' && strchr("[\\^`|", text[k])) return true;
       i += n;
       continue;
@@ -458,10 +455,6 @@ void check_rendering(const quoted_input &in, const quoting_options &o, const loc
         return;
   if (read_style == qs::custom && is_escape_letter_or_digit(static_cast<unsigned char>(o.right_quote[0])))
     return;
-  if (getenv("TEMP_SKIP_INCOMPLETE_TAIL") && is_shell_style(read_style) && MB_CUR_MAX > 1) {
-    bool complete = true; size_t n = text.size();
-    for (size_t k = n > 3 ? n - 3 : 0; k < n; ++k) { sequence_length(text, k, &complete); if (!complete) return; }
-  }
   bool read_drops_nuls =
       !escapes_on(read_style, read_options.flags) && (o.flags & QUOTING_FLAG_OMIT_NULS) != 0;
   check_reads_back(out, read_style, read_options, loc,

@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -374,6 +375,24 @@ inline next_step tail(const quoting_pass &p, unsigned char b) {
   return next_step::plain_byte;
 }
 
+// Whether the `n` bytes that mbrtowc, from `state`, found to be the start of a character cut
+// off by the end of the input could still begin one: whether some further byte keeps them
+// valid. The C library's GB18030 calls two bytes of a four-byte form incomplete whatever
+// follows them, an ASCII byte included; such bytes are invalid instead, and go on by their own
+// rules, not as one sequence. Asked only at the end of an input.
+bool could_be_completed(const unsigned char *bytes, size_t n, const mbstate_t &state) {
+  char extended[MB_LEN_MAX + 1];
+  if (n >= sizeof extended) return true;
+  memcpy(extended, bytes, n);
+  for (int next = 0; next < 256; ++next) {
+    extended[n] = static_cast<char>(next);
+    mbstate_t trial = state;
+    wchar_t w;
+    if (mbrtowc(&w, extended, n + 1, &trial) != static_cast<size_t>(-1)) return true;
+  }
+  return false;
+}
+
 // The length `m` of the character sequence at `i` and whether it is printable; false when the
 // pass must take the outer-quote fallback instead.
 bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
@@ -400,9 +419,13 @@ bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
   for (;;) {
     wchar_t w;
     size_t start = i + m;
+    mbstate_t before = state;
     size_t r =
         mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start, p.input_size - start, &state);
     if (r == 0) return true;
+    if (r == static_cast<size_t>(-2) &&
+        !could_be_completed(p.input + start, p.input_size - start, before))
+      r = static_cast<size_t>(-1);
     if (r == static_cast<size_t>(-1)) {
       printable = false;
       return true;

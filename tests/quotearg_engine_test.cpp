@@ -134,6 +134,13 @@ const engine_case engine_cases[] = {
     {"zh_TW.BIG5", qs::shell, 0, "", "A4 5D", "A4 5D"},
     {"zh_TW.BIG5", qs::shell, 0, "", "61 A4 5C 62", "27 61 A4 5C 62 27"},
     {"zh_TW.BIG5", qs::c, 0, "", "A4 5C", "22 A4 5C 22"},
+    // GB18030: a four-byte form cut off by the end of the input is one sequence; two of its
+    // bytes and then an ASCII byte are invalid, and the ASCII byte keeps its own rule.
+    {"zh_CN.GB18030", qs::escape, 0, "", "81 30", "5C 32 30 31 5C 30 36 30"},
+    {"zh_CN.GB18030", qs::escape, 0, "", "A8 39 27", "5C 32 35 30 39 27"},
+    {"zh_CN.GB18030", qs::shell_always, 0, "", "61 A8 39 27", "27 61 A8 39 27 5C 27 27 27"},
+    {"zh_CN.GB18030", qs::shell, 0, "", "A8 39 5C", "27 A8 39 5C 27"},
+    {"zh_CN.GB18030", qs::shell, 0, "", "81 30 7C", "27 81 30 7C 27"},
 
     // A backslash at the end.
     {"C", qs::c, 0, "", "61 5C", "22 61 5C 5C 22"},

@@ -81,9 +81,11 @@ class QuotingJudges : public testing::Test {
   }
 
   // Checks that `shell` gives every input back from its text in `style`.
-  void judge_shell(const char *shell, const std::string &preamble, qs style, int flags) {
+  void judge_shell(const char *shell, const std::string &preamble, qs style, int flags,
+                   const std::vector<const char *> &locales = {"C", "C.UTF-8", "zh_CN.GB18030",
+                                                               "zh_TW.BIG5"}) {
     const std::vector<std::string> inputs = generated_inputs(101, inputs_per_style, false);
-    for (const char *locale : {"C", "C.UTF-8"}) {
+    for (const char *locale : locales) {
       std::vector<std::string> texts = quote_all(inputs, locale, style, flags);
       std::map<size_t, std::string> words = shell_reads(shell, preamble, texts, locale);
       size_t failures = 0;
@@ -201,8 +203,11 @@ TEST_F(QuotingJudges, BashReadsShellEscapeAlways) {
   judge_shell("/bin/bash", "set +B\n", qs::shell_escape_always, 0);
 }
 
+// Bash reads characters through the C library, whose GB18030 takes a closing apostrophe after
+// two bytes of a cut-off four-byte form into that form: without escapes, no quoting survives
+// it. So bash judges the plain shell style only where that cannot happen.
 TEST_F(QuotingJudges, BashReadsShell) {
-  judge_shell("/bin/bash", "set +B\n", qs::shell, 0);
+  judge_shell("/bin/bash", "set +B\n", qs::shell, 0, {"C", "C.UTF-8", "zh_TW.BIG5"});
 }
 
 // Text made to break trigraphs is compiled where trigraphs are on; the rest in the default

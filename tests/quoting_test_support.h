@@ -79,7 +79,8 @@ inline std::string quoted(const std::string &input, const quoting_options &optio
 
 /// `count` inputs made from `seed`, the same on every run: first the empty input and each single
 /// byte, then random bytes, shell metacharacters and quotes, control bytes, would-be trigraphs,
-/// valid and broken UTF-8, and long runs of plain text with a few specials. NUL bytes appear
+/// valid and broken UTF-8, long runs of plain text with a few specials, and BIG5 and GB18030
+/// forms, whole and cut off. NUL bytes appear
 /// only when `with_nul` is set.
 inline std::vector<std::string> generated_inputs(unsigned seed, size_t count, bool with_nul) {
   static const std::string shell_bytes = " \t\n\r'\"\\$`!*?[]{}()<>|&;#~=^%@,.-_:/+ab01";
@@ -100,7 +101,7 @@ inline std::vector<std::string> generated_inputs(unsigned seed, size_t count, bo
   while (inputs.size() < count) {
     std::string input;
     size_t length = below(24);
-    switch (inputs.size() % 8) {
+    switch (inputs.size() % 9) {
       case 0:
         for (size_t k = 0; k < length; ++k) input.push_back(any_byte());
         break;
@@ -141,6 +142,25 @@ inline std::vector<std::string> generated_inputs(unsigned seed, size_t count, bo
         if (with_nul && below(2) == 0) input.insert(below(input.size() + 1), 1, '\0');
         if (with_nul && below(2) == 0)
           input.insert(below(input.size() + 1), std::string(1, '\0') + "1");
+        break;
+      case 8:
+        // Double-byte and four-byte forms as in BIG5 and GB18030, whose later bytes may be
+        // ASCII, whole or cut off, among shell metacharacters.
+        for (size_t k = 0; k < length / 2; ++k) {
+          size_t kind = below(4);
+          if (kind == 0) {
+            input.push_back(shell_bytes[below(shell_bytes.size())]);
+            continue;
+          }
+          input.push_back(static_cast<char>(0x81 + below(0x7E)));
+          if (kind == 1) {
+            input.push_back(static_cast<char>(0x40 + below(0x3F)));  // 0x40 to 0x7E
+          } else if (kind == 2) {
+            input.push_back(static_cast<char>(0x30 + below(10)));
+            if (below(3) != 0) input.push_back(static_cast<char>(0x81 + below(0x7E)));
+            if (below(3) != 0) input.push_back(static_cast<char>(0x30 + below(10)));
+          }
+        }
         break;
     }
     inputs.push_back(input);
