@@ -148,6 +148,13 @@ bool names_encoding(const char *name, const char *expected) {
   return *name == '\0';
 }
 
+// TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
+// translation sets the mark that your language uses, for example "„" in German.
+constexpr char opening_mark_message[] = gettext_noop("`");
+// TRANSLATORS: the closing quotation mark around a quoted name, as in `name'. A
+// translation sets the mark that your language uses, for example "“" in German.
+constexpr char closing_mark_message[] = gettext_noop("'");
+
 // The mark for `message`: the grave accent asks for the opening mark, the apostrophe for the
 // closing one. A translation wins; then the encoding decides; ASCII marks are the last resort.
 const char *gettext_quote(const char *message, quoting_style style) {
@@ -678,12 +685,8 @@ size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t i
   const char *opening_quote = settings.quote;
   p.closing_quote = settings.quote;
   if (settings.quote_marks == marks::locale_marks) {
-    // TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
-    // translation sets the mark that your language uses, for example "„" in German.
-    opening_quote = gettext_quote(gettext_noop("`"), style);
-    // TRANSLATORS: the closing quotation mark around a quoted name, as in `name'. A
-    // translation sets the mark that your language uses, for example "“" in German.
-    p.closing_quote = gettext_quote(gettext_noop("'"), style);
+    opening_quote = gettext_quote(opening_mark_message, style);
+    p.closing_quote = gettext_quote(closing_mark_message, style);
   } else if (settings.quote_marks == marks::custom) {
     opening_quote = left_quote;
     p.closing_quote = right_quote;
@@ -772,15 +775,24 @@ char *quotearg_n_options(int slot_index, const char *input, size_t input_size,
 
   quote_slot &s = quote_slot_table[slot];
   int flags = opts->flags | QUOTING_FLAG_OMIT_NULS;
-  size_t length =
-      quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style, flags,
-                               opts->escaped_chars, opts->left_quote, opts->right_quote);
+  // The locale's marks are looked up once for both runs: with them as its quotes, the custom
+  // style quotes exactly as the locale styles do.
+  quoting_style style = opts->style;
+  const char *left_quote = opts->left_quote;
+  const char *right_quote = opts->right_quote;
+  if (style == quoting_style::locale || style == quoting_style::clocale) {
+    left_quote = gettext_quote(opening_mark_message, style);
+    right_quote = gettext_quote(closing_mark_message, style);
+    style = quoting_style::custom;
+  }
+  size_t length = quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, style,
+                                           flags, opts->escaped_chars, left_quote, right_quote);
   if (length >= s.capacity) {
     s.capacity = length + 1;
     if (s.buffer != initial_slot_buffer) free(s.buffer);
     s.buffer = xcharalloc(s.capacity);
-    quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style, flags,
-                             opts->escaped_chars, opts->left_quote, opts->right_quote);
+    quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, style, flags,
+                             opts->escaped_chars, left_quote, right_quote);
   }
   errno = saved_errno;
   return s.buffer;
