@@ -335,18 +335,31 @@ bool plainly_safe(const std::string &text, const uint32_t set[8], const std::str
   return closing.empty() || text.find(closing) == std::string::npos;
 }
 
+// Whether some further byte would make the bytes from `i` on, which the C library calls an
+// incomplete character, valid: its GB18030 says incomplete of bytes that no byte can complete.
+bool completable(const std::string &text, size_t i) {
+  std::string extended = text.substr(i) + '\0';
+  for (int next = 0; next < 256; ++next) {
+    extended.back() = static_cast<char>(next);
+    mbstate_t state;
+    memset(&state, 0, sizeof state);
+    if (mbrtowc(nullptr, extended.data(), extended.size(), &state) != static_cast<size_t>(-1))
+      return true;
+  }
+  return false;
+}
+
 // The bytes from `i` that the engine takes as one character sequence: a whole multibyte
-// character, or, of one the C library calls incomplete, the bytes that can belong to it. (An
-// ASCII byte cannot, though the C library of GB18030 asks for four bytes before it looks.)
+// character, or what is left up to a NUL of one that is truly incomplete; 1 otherwise.
 size_t sequence_length(const std::string &text, size_t i) {
   if (MB_CUR_MAX == 1) return 1;
   mbstate_t state;
   memset(&state, 0, sizeof state);
   size_t r = mbrtowc(nullptr, text.data() + i, text.size() - i, &state);
   if (r == static_cast<size_t>(-2)) {
-    size_t n = 0;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0x80) != 0) ++n;
-    return n == 0 ? 1 : n;
+    if (!completable(text, i)) return 1;
+    size_t end = text.find('\0', i);
+    return (end == std::string::npos ? text.size() : end) - i;
   }
   return r == 0 || r == static_cast<size_t>(-1) ? 1 : r;
 }

@@ -301,8 +301,10 @@ struct quoting_pass {
   bool escape_started;      // for the current position
   bool closing_quote_here;  // for the current position
   signed char multibyte;    // MB_CUR_MAX > 1; -1 until asked, on the first byte of class other
-  uint64_t ascii_known[2];  // ASCII bytes found to be whole characters, by bit
-  uint64_t ascii_printable[2];
+  // Bytes whose answer from the character-set functions is kept for the rest of the pass, by
+  // bit, and of those the printable ones. See measure_sequence.
+  uint64_t byte_known[4];
+  uint64_t byte_printable[4];
 };
 
 // What follows a byte rule.
@@ -400,22 +402,38 @@ bool could_be_completed(const unsigned char *bytes, size_t n, const mbstate_t &s
   return false;
 }
 
+// Whether byte `b` alone, from the initial state, is refused as the start of any character: the
+// converter then refuses it whatever follows.
+bool invalid_by_itself(unsigned char b) {
+  mbstate_t state;
+  memset(&state, 0, sizeof state);
+  wchar_t w;
+  const char byte = static_cast<char>(b);
+  return mbrtowc(&w, &byte, 1, &state) == static_cast<size_t>(-1);
+}
+
 // The length `m` of the character sequence at `i` and whether it is printable; false when the
 // pass must take the outer-quote fallback instead.
 bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
   unsigned char b = p.input[i];
   if (p.multibyte < 0) p.multibyte = MB_CUR_MAX > 1;
+  // Some answers hold wherever the byte stands and are kept for the rest of the pass: in a
+  // single-byte locale every byte's; in a multibyte one an ASCII byte's that makes a whole
+  // character from the initial state (m is 1), and a byte's that is invalid by itself (m is 0).
+  const uint64_t bit = uint64_t{1} << (b % 64);
+  if ((p.byte_known[b / 64] & bit) != 0) {
+    m = p.multibyte != 0 && b >= 0x80 ? 0 : 1;
+    printable = (p.byte_printable[b / 64] & bit) != 0;
+    return true;
+  }
+  auto keep = [&p, b, bit](bool byte_printable) {
+    p.byte_known[b / 64] |= bit;
+    if (byte_printable) p.byte_printable[b / 64] |= bit;
+  };
   if (p.multibyte == 0) {
     m = 1;
     printable = isprint(b) != 0;
-    return true;
-  }
-  // An ASCII byte that makes a whole character from the initial state does so wherever it
-  // stands, so the answer for it is kept for the rest of the pass.
-  uint64_t ascii_bit = uint64_t{1} << (b % 64);
-  if (b < 0x80 && (p.ascii_known[b / 64] & ascii_bit) != 0) {
-    m = 1;
-    printable = (p.ascii_printable[b / 64] & ascii_bit) != 0;
+    keep(printable);
     return true;
   }
 
@@ -435,6 +453,7 @@ bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
       r = static_cast<size_t>(-1);
     if (r == static_cast<size_t>(-1)) {
       printable = false;
+      if (m == 0 && b >= 0x80 && invalid_by_itself(b)) keep(false);
       return true;
     }
     if (r == static_cast<size_t>(-2)) {
@@ -450,10 +469,7 @@ bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
     if (!character_printable) printable = false;
     m += r;
     bool initial_state = mbsinit(&state) != 0;
-    if (m == 1 && b < 0x80 && initial_state) {
-      p.ascii_known[b / 64] |= ascii_bit;
-      if (character_printable) p.ascii_printable[b / 64] |= ascii_bit;
-    }
+    if (m == 1 && b < 0x80 && initial_state) keep(character_printable);
     if (initial_state) return true;
   }
 }

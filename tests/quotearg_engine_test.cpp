@@ -185,6 +185,12 @@ const engine_case engine_cases[] = {
     {"C", qs::escape, 0, "", "C3", "5C 33 30 33"},
     {"en_US.ISO-8859-1", qs::escape, 0, "", "C3", "C3"},
     {"en_US.ISO-8859-1", qs::c, 0, "", "63 61 66 C3 A9", "22 63 61 66 C3 A9 22"},
+    // A byte met again in one input gets the same answer as the first time: an invalid byte,
+    // a lead byte that was invalid only for what followed it, a printable and an unprintable
+    // byte of a single-byte locale.
+    {"C.UTF-8", qs::escape, 0, "", "FF 61 FF", "5C 33 37 37 61 5C 33 37 37"},
+    {"C.UTF-8", qs::c, 0, "", "C3 28 C3 A9 C3", "22 5C 33 30 33 28 C3 A9 5C 33 30 33 22"},
+    {"en_US.ISO-8859-1", qs::c, 0, "", "C3 01 C3 01", "22 C3 5C 30 30 31 C3 5C 30 30 31 22"},
     {"C", qs::custom, 0, "", "61 3E 3E 62 3E", "3C 3C 61 5C 3E 3E 62 3E 3E 3E", "<<", ">>"},
     {"C", qs::custom, omit_quotes, "", "61 3E 3E 62", "3C 3C 61 5C 3E 3E 62 3E 3E", "<<", ">>"},
     {"C", qs::custom, 0, "", "61 5C", "61 5C 5C", "", ""},
