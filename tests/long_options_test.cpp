@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
+
 namespace {
 
 // A writable argument vector, as main receives it.
@@ -36,25 +38,6 @@ void exiting_usage(int status) {
 void parse(arguments &args, void (*usage)(int)) {
   parse_long_options(args.argc(), args.argv(), "prog", "Pkg", "3.1", usage, "Ann", "Bob",
                      static_cast<const char *>(nullptr));
-}
-
-// Everything written on standard error while `run` runs.
-template <typename Run>
-std::string standard_error(Run run) {
-  fflush(stderr);
-  FILE *capture = tmpfile();
-  if (capture == nullptr) abort();
-  int saved = dup(2);
-  dup2(fileno(capture), 2);
-  run();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  std::string text;
-  rewind(capture);
-  for (int c; (c = getc(capture)) != EOF;) text += static_cast<char>(c);
-  fclose(capture);
-  return text;
 }
 
 TEST(ParseLongOptions, LeavesEverythingButASoleHelpOrVersionAlone) {
@@ -88,7 +71,7 @@ TEST(ParseLongOptions, LeavesEverythingButASoleHelpOrVersionAlone) {
       optind = 0;
       getopt(1, no_arguments, "");
       optind = 1;
-      std::string errors = standard_error([&] { parse(args, counting_usage); });
+      std::string errors = captured(stderr, [&] { parse(args, counting_usage); });
       EXPECT_EQ(errors, "");  // no getopt diagnostic during the scan
       EXPECT_EQ(usage_calls, 0);
       EXPECT_EQ(optind, 0);

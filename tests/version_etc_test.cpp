@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "settings.h"
+#include "capture.h"
 
 namespace {
 
@@ -123,27 +124,8 @@ TEST(VersionEtc, NamesArePrintedAsTheyAre) {
             banner_head("p%d (P%s) 1%\n") + "Written by 100% Ann and %s.\n");
 }
 
-// Everything a call writes on standard output.
-template <typename Write>
-std::string standard_output(Write write) {
-  fflush(stdout);
-  FILE *capture = tmpfile();
-  if (capture == nullptr) abort();
-  int saved = dup(1);
-  dup2(fileno(capture), 1);
-  write();
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  rewind(capture);
-  for (int c; (c = getc(capture)) != EOF;) text += static_cast<char>(c);
-  fclose(capture);
-  return text;
-}
-
 TEST(VersionEtc, BugReportingAddress) {
-  EXPECT_EQ(standard_output(emit_bug_reporting_address),
+  EXPECT_EQ(captured(stdout, emit_bug_reporting_address),
             "\nReport bugs to: bugs@toolrack.orvane.example\n"
             "Orvane toolrack home page: <https://toolrack.orvane.example/>\n"
             "General help using Orvane software: <https://orvane.example/help/>\n");
