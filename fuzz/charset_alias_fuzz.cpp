@@ -116,10 +116,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
       abort();
     }
   }
-  char folder[] = "/tmp/halto-alias-fuzz-XXXXXX";
+  static char folder[] = "/tmp/halto-alias-fuzz-XXXXXX";
   if (mkdtemp(folder) == nullptr) abort();
   setenv("CHARSETALIASDIR", folder, 1);
   alias_path = std::string(folder) + "/charset.alias";
+  atexit([] {
+    unlink(alias_path.c_str());
+    rmdir(folder);
+  });
   return 0;
 }
 

@@ -272,7 +272,8 @@ bool starts_with(const std::string &s, const std::string &prefix) {
 }
 
 bool ends_with(const std::string &s, const std::string &suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Bytes after a backslash that the reader takes for an escape of its own.
@@ -461,12 +462,13 @@ void check_rendering(const quoted_input &in, const quoting_options &o, const loc
 
   // An escape set holding an escape letter or digit, or a custom closing quote beginning with
   // one, makes the text ambiguous to read back.
-  if (set_in_use)
+  if (set_in_use && escapes_on(read_style, read_options.flags))
     for (unsigned b = 0; b < 256; ++b)
       if (in_set(o.escaped_chars, static_cast<unsigned char>(b)) &&
-          is_escape_letter_or_digit(static_cast<unsigned char>(b)) && escapes_on(read_style, read_options.flags))
+          is_escape_letter_or_digit(static_cast<unsigned char>(b)))
         return;
-  if (read_style == qs::custom && is_escape_letter_or_digit(static_cast<unsigned char>(o.right_quote[0])))
+  if (read_style == qs::custom &&
+      is_escape_letter_or_digit(static_cast<unsigned char>(o.right_quote[0])))
     return;
   bool read_drops_nuls =
       !escapes_on(read_style, read_options.flags) && (o.flags & QUOTING_FLAG_OMIT_NULS) != 0;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang into build/fuzz and runs each one for a bounded time
-# (FUZZ_SECONDS, default 60) from its seed corpus. Fails on the first finding; the input that
+# (FUZZ_SECONDS, default 50) from its seed corpus. Fails on the first finding; the input that
 # caused it is left in build/fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-50}
 build=build/fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct sweep_case {
   std::string program;
   std::vector<std::string> argv;
   bool must_exhaust;  // the program itself allocates, so some failure must reach xalloc_die
+  std::string alias_folder = "/nonexistent/halto-test";  // for CHARSETALIASDIR
 };
 
 class AllocFailure : public testing::Test {
@@ -28,17 +31,15 @@ class AllocFailure : public testing::Test {
     folder_ = pattern;
     report_ = folder_ + "/report";
   }
-  void TearDown() override {
-    unlink(report_.c_str());
-    rmdir(folder_.c_str());
-  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // Runs with allocation `nth` failing (0: none); `failed` tells whether the run reached it.
   process_result run(const sweep_case &c, unsigned nth, bool onward, bool *failed) {
     unlink(report_.c_str());
     process_options options;
-    options.env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "LD_PRELOAD=" FAILING_MALLOC,
-                   "FAILING_MALLOC_NTH=" + std::to_string(nth), "FAILING_MALLOC_REPORT=" + report_};
+    options.env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "CHARSETALIASDIR=" + c.alias_folder,
+                   "LD_PRELOAD=" FAILING_MALLOC, "FAILING_MALLOC_NTH=" + std::to_string(nth),
+                   "FAILING_MALLOC_REPORT=" + report_};
     if (onward) options.env.push_back("FAILING_MALLOC_ONWARD=1");
     options.timeout_seconds = 10;
     process_result r = run_process(c.program, c.argv, options);
@@ -87,11 +88,16 @@ class AllocFailure : public testing::Test {
 
 TEST_F(AllocFailure, EveryRunEndsCleanOrExhausted) {
   const std::string long_operand = "5x" + std::string(300, '\a');
+  // Entries that leave the C locale's name alone: a table that cannot grow changes nothing.
+  std::ofstream(folder_ + "/charset.alias")
+      << "# for other systems\nISO8859-1 ISO-8859-1\nEUCJP EUC-JP\nBIG5HKSCS BIG5-HKSCS\n";
   const std::vector<sweep_case> cases = {
       {"a valid wait", HALTO_BINARY, {"halto", "0", "0.001s"}, false},
       {"a bad operand longer than the static slot", HALTO_BINARY, {"halto", long_operand}, true},
       {"several bad operands", HALTO_BINARY, {"halto", "--", "1", std::string(400, 'y'), "-0x", ""},
        true},
+      {"an alias table of three entries", HALTO_BINARY, {"halto", "0x1p-3", long_operand}, true,
+       folder_},
       {"--help", HALTO_BINARY, {"halto", "--help"}, false},
       {"--version", HALTO_BINARY, {"halto", "--version"}, false},
       {"high slot numbers", QUOTE_SLOTS_PROBE,

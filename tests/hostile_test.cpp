@@ -1,4 +1,5 @@
 // halto tests - the real binary against huge and many operands and hostile environments.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -24,6 +25,18 @@ namespace {
 double time_scale() {
   const char *preload = getenv("LD_PRELOAD");
   return preload != nullptr && strstr(preload, "vgpreload") != nullptr ? 20 : 1;
+}
+
+// Under the sanitizers or valgrind, whose realloc moves every block it grows.
+bool reallocs_copy() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return time_scale() > 1;
 }
 
 // The diagnostic and hint for a rejected operand, from a program started as `name`.
@@ -247,8 +260,9 @@ TEST_F(Environments, AliasFilesThatCannotBeUsedChangeNothing) {
   std::string nested = folder_ + "/nested";
   std::filesystem::create_directories(nested + "/charset.alias");
 
-  // valgrind's realloc always copies: there a smaller file does.
-  const size_t huge_size = time_scale() > 1 ? 256 * 1024 : 2 * 1024 * 1024;
+  // The table grows by one realloc per entry: cheap with the C library's allocator, but the
+  // sanitizers' and valgrind's copy the block every time, so there a smaller file does.
+  const size_t huge_size = reallocs_copy() ? 256 * 1024 : 2 * 1024 * 1024;
   std::string huge_file;
   for (int i = 0; huge_file.size() < huge_size; ++i)
     huge_file += "alias-" + std::to_string(i) + " canonical-" + std::to_string(i) + "\n";
