@@ -4,11 +4,11 @@
 set -eu
 dir=$1
 mkdir -p "$dir"
-for spec in C:UTF-8:C.UTF-8 de_DE:UTF-8:de_DE.UTF-8 en_US:UTF-8:en_US.UTF-8 \
+for entry in C:UTF-8:C.UTF-8 de_DE:UTF-8:de_DE.UTF-8 en_US:UTF-8:en_US.UTF-8 \
             fr_FR:UTF-8:fr_FR.UTF-8 zh_CN:GB18030:zh_CN.GB18030 \
             en_US:ISO-8859-1:en_US.ISO-8859-1 zh_TW:BIG5:zh_TW.BIG5; do
   IFS=: read -r input charmap name <<LINE
-$spec
+$entry
 LINE
   [ -f "$dir/$name/LC_CTYPE" ] && continue
   # -c writes the locale despite warnings, and then exits 1; the file check below decides.
