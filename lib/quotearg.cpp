@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <langinfo.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -301,10 +302,12 @@ struct quoting_pass {
   bool escape_started;      // for the current position
   bool closing_quote_here;  // for the current position
   signed char multibyte;    // MB_CUR_MAX > 1; -1 until asked, on the first byte of class other
+  bool utf8;                // the locale's encoding is UTF-8; set with `multibyte`
   // Bytes whose answer from the character-set functions is kept for the rest of the pass, by
   // bit, and of those the printable ones. See measure_sequence.
   uint64_t byte_known[4];
   uint64_t byte_printable[4];
+  uint64_t byte_can_lead[4];  // bytes 0x80 and up found able to begin a character
 };
 
 // What follows a byte rule.
@@ -325,6 +328,12 @@ size_t store_at(char *out, size_t out_size, size_t length, const void *bytes, si
 }
 
 inline void put_bytes(quoting_pass &p, const void *bytes, size_t count) {
+  // When all of them fit, one copy with no check per byte.
+  if (p.length < p.out_size && p.out_size - p.length >= count) {
+    memcpy(p.out + p.length, bytes, count);
+    p.length += count;
+    return;
+  }
   if (count > 8) {
     p.length = store_at(p.out, p.out_size, p.length, bytes, count);
     return;
@@ -412,11 +421,79 @@ bool invalid_by_itself(unsigned char b) {
   return mbrtowc(&w, &byte, 1, &state) == static_cast<size_t>(-1);
 }
 
+// The number of bytes of the UTF-8 character at `s`, `n` bytes long, with the character in
+// `w`; -1 when its first byte, or its first two, cannot begin one. It decides only the forms
+// where that is what mbrtowc gives from the initial state of a UTF-8 locale, and leaves every
+// other case to mbrtowc by returning 0. A test compares the two over all short sequences.
+size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
+  constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are invalid
+  const unsigned char lead = s[0];
+  size_t length;
+  uint32_t value;
+  if (lead >= 0x01 && lead <= 0x7F) {
+    w = static_cast<wchar_t>(lead);
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07u;
+  } else if (lead >= 0x80 && lead <= 0xC1) {
+    return static_cast<size_t>(-1);  // a continuation byte, or the lead of an overlong form
+  } else if (lead == 0) {
+    return 0;
+  } else {
+    length = 0, value = 0;  // the lead of a form above U+10FFFF, which the C library may take
+  }
+  auto continuation = [](unsigned char c) { return c >= 0x80 && c <= 0xBF; };
+  if (n < 2) return 0;
+  if (!continuation(s[1])) return static_cast<size_t>(-1);
+  if (length == 0 || n < length) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if (!continuation(s[k])) return 0;
+    value = value << 6 | (s[k] & 0x3Fu);
+  }
+  if (value < smallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+    return 0;
+  w = static_cast<wchar_t>(value);
+  return length;
+}
+
+// mbrtowc for the sequence at `start`, in the pass's encoding; `first` when from the initial
+// state at the start of a sequence, where a UTF-8 locale's common cases are decoded by hand.
+size_t convert(const quoting_pass &p, size_t start, bool first, wchar_t &w, mbstate_t &state) {
+  const char *bytes = reinterpret_cast<const char *>(p.input) + start;
+  if (first && p.utf8) {
+    size_t r = utf8_character(p.input + start, p.input_size - start, w);
+    if (r != 0) return r;  // the state stays the initial one, as mbrtowc leaves it
+  }
+  return mbrtowc(&w, bytes, p.input_size - start, &state);
+}
+
+// Keeps byte `b` as unprintable for the rest of the pass when it is invalid by itself; the
+// other answer is kept too, so that a byte is asked about once a pass.
+void keep_if_invalid_by_itself(quoting_pass &p, unsigned char b) {
+  const uint64_t bit = uint64_t{1} << (b % 64);
+  if ((p.byte_can_lead[b / 64] & bit) != 0) return;
+  wchar_t w;
+  size_t decided = p.utf8 ? utf8_character(&b, 1, w) : 0;
+  if (decided != 0 ? decided == static_cast<size_t>(-1) : invalid_by_itself(b))
+    p.byte_known[b / 64] |= bit;
+  else
+    p.byte_can_lead[b / 64] |= bit;
+}
+
 // The length `m` of the character sequence at `i` and whether it is printable; false when the
 // pass must take the outer-quote fallback instead.
 bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
   unsigned char b = p.input[i];
-  if (p.multibyte < 0) p.multibyte = MB_CUR_MAX > 1;
+  if (p.multibyte < 0) {
+    p.multibyte = MB_CUR_MAX > 1;
+    // The C library's own name for its encoding: the one that mbrtowc follows.
+    p.utf8 = p.multibyte != 0 && names_encoding(nl_langinfo(CODESET), "UTF-8");
+  }
   // Some answers hold wherever the byte stands and are kept for the rest of the pass: in a
   // single-byte locale every byte's; in a multibyte one an ASCII byte's that makes a whole
   // character from the initial state (m is 1), and a byte's that is invalid by itself (m is 0).
@@ -445,15 +522,14 @@ bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
     wchar_t w;
     size_t start = i + m;
     mbstate_t before = state;
-    size_t r =
-        mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start, p.input_size - start, &state);
+    size_t r = convert(p, start, m == 0, w, state);
     if (r == 0) return true;
     if (r == static_cast<size_t>(-2) &&
         !could_be_completed(p.input + start, p.input_size - start, before))
       r = static_cast<size_t>(-1);
     if (r == static_cast<size_t>(-1)) {
       printable = false;
-      if (m == 0 && b >= 0x80 && invalid_by_itself(b)) keep(false);
+      if (m == 0 && b >= 0x80) keep_if_invalid_by_itself(p, b);
       return true;
     }
     if (r == static_cast<size_t>(-2)) {
@@ -474,6 +550,28 @@ bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
   }
 }
 
+// The three octal digits of byte `b`, after the backslash of its escape.
+inline void put_octal_digits(quoting_pass &p, unsigned char b) {
+  const char digits[3] = {static_cast<char>('0' + (b >> 6)),
+                          static_cast<char>('0' + ((b >> 3) & 7)),
+                          static_cast<char>('0' + (b & 7))};
+  put_bytes(p, digits, 3);
+}
+
+// The `m` bytes at `i` of a printable sequence of more than one byte, written as they are but
+// the last, which is left in `b` with `i` at it.
+next_step printable_sequence(quoting_pass &p, size_t &i, size_t m, unsigned char &b) {
+  if (p.closing_quote_here) {
+    put(p, '\\');
+    p.closing_quote_here = false;
+  }
+  close_dollar_segment(p);
+  put_bytes(p, p.input + i, m - 1);
+  i += m - 1;
+  b = p.input[i];
+  return next_step::plain_byte;
+}
+
 // A byte of class other at `i` and the characters it begins. On a plain_byte result, `i` is at
 // the last byte of the sequence and `b` holds what is still to be written for it.
 next_step character_sequence(quoting_pass &p, size_t &i, unsigned char &b) {
@@ -484,23 +582,14 @@ next_step character_sequence(quoting_pass &p, size_t &i, unsigned char &b) {
   bool escape_bytes = p.escapes_on && !printable;
   if (m <= 1 && !escape_bytes) return tail(p, b);
 
+  if (!escape_bytes) return printable_sequence(p, i, m, b);
   size_t limit = i + m;
   for (;;) {
-    if (escape_bytes) {
-      if (!begin_escape(p)) return next_step::fallback;
-      put(p, static_cast<char>('0' + (b >> 6)));
-      put(p, static_cast<char>('0' + ((b >> 3) & 7)));
-      b = static_cast<unsigned char>('0' + (b & 7));
-    } else if (p.closing_quote_here) {
-      put(p, '\\');
-      p.closing_quote_here = false;
-    }
-    if (limit <= i + 1) break;
-    close_dollar_segment(p);
-    put(p, static_cast<char>(b));
+    if (!begin_escape(p)) return next_step::fallback;
+    put_octal_digits(p, b);
+    if (limit <= i + 1) return next_step::next_position;
     b = p.input[++i];
   }
-  return next_step::plain_byte;
 }
 
 // The rule of b's class at position `i`; it may advance `i` and change `b` for the step after.
@@ -573,6 +662,29 @@ next_step byte_rule(quoting_pass &p, size_t &i, unsigned char &b) {
   return tail(p, b);
 }
 
+// Whether measure_sequence has kept byte `b` as a sequence of its own that is not printable.
+inline bool known_unprintable(const quoting_pass &p, unsigned char b) {
+  const uint64_t bit = uint64_t{1} << (b % 64);
+  return (p.byte_known[b / 64] & bit) != 0 && (p.byte_printable[b / 64] & bit) == 0;
+}
+
+// Whether byte `b` at `i` is, as measure_sequence would find, an unprintable sequence of one
+// byte: a byte whose answer is kept, or in UTF-8 a lead byte that the next byte cannot follow.
+inline bool unprintable_alone(const quoting_pass &p, size_t i, unsigned char b) {
+  if (known_unprintable(p, b)) return true;
+  wchar_t w;
+  return p.utf8 && b >= 0xC2 &&
+         utf8_character(p.input + i, p.input_size - i, w) == static_cast<size_t>(-1);
+}
+
+// What character_sequence does with such a byte, without measuring it again.
+inline next_step lone_unprintable_byte(quoting_pass &p, unsigned char b) {
+  if (!p.escapes_on) return tail(p, b);
+  if (!begin_escape(p)) return next_step::fallback;
+  put_octal_digits(p, b);
+  return next_step::next_position;
+}
+
 // Runs the rules over the whole input; false when the pass ends in the outer-quote fallback.
 bool run_pass(quoting_pass &p) {
   size_t i = 0;
@@ -590,7 +702,9 @@ bool run_pass(quoting_pass &p) {
       if (p.omitting_quotes) return false;
       p.closing_quote_here = true;
     }
-    switch (byte_rule(p, i, b)) {
+    // Most bytes of binary data take the short way.
+    next_step step = unprintable_alone(p, i, b) ? lone_unprintable_byte(p, b) : byte_rule(p, i, b);
+    switch (step) {
       case next_step::fallback:
         return false;
       case next_step::escaped_byte:
