@@ -18,15 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "fuzz_check.h"
 
-#define CHECK(condition)                                                                    \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);        \
-      abort();                                                                              \
-    }                                                                                       \
-  } while (0)
+namespace {
 
 // The C library loses track of a few bytes of each locale it loads; they live as long as the
 // process anyway.

@@ -18,6 +18,7 @@
 #include "c_strtod.h"
 #include "dtotimespec.h"
 #include "xstrtod.h"
+#include "fuzz_check.h"
 
 // The command's operand rule lives beside its main, which is renamed out of the way.
 int halto_main(int argc, char **argv);
@@ -26,14 +27,6 @@ int halto_main(int argc, char **argv);
 #undef main
 
 namespace {
-
-#define CHECK(condition)                                                                    \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);        \
-      abort();                                                                              \
-    }                                                                                       \
-  } while (0)
 
 locale_t c_locale;
 
