@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "subprocess.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ struct sweep_case {
 class AllocFailure : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/halto-alloc-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = make_temp_folder("halto-alloc");
+    ASSERT_FALSE(folder_.empty());
     report_ = folder_ + "/report";
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }

@@ -11,6 +11,7 @@
 #include "quotearg.h"
 #include "quoting_test_support.h"
 #include "subprocess.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ using qs = quoting_style;
 // quotes, a grave accent with none at all. A shell must read every such word back as its input:
 // dash, or bash where the word may hold $'...'.
 TEST(FuzzFindings, ShellWordsEndingInAnIncompleteGb18030Form) {
-  char pattern[] = "/tmp/halto-findings-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
+  const std::string folder = make_temp_folder("halto-findings");
+  ASSERT_FALSE(folder.empty());
   const std::vector<std::string> inputs = {"a\xA8\x39'", "a\xF6\x30`", "\x81\x30|", "\xA8\x39\\",
                                            "x\x81\x30 "};
   ASSERT_TRUE(use_locale("zh_CN.GB18030"));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 
 #include "settings.h"
 #include "subprocess.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -137,8 +139,8 @@ TEST(Command, TheNameStartedUnderShowsInUsageLinesDiagnosticsAndHint) {
 // keeps the texts themselves English everywhere; the name of the message locale still decides.
 TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
   // Locales named "en" and "en_GB", made from a compiled one, to see the name decide.
-  std::string folder = testing::TempDir() + "halto_locales_XXXXXX";
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string folder = make_temp_folder("halto-locales");
+  ASSERT_FALSE(folder.empty());
   const std::string english = std::string(HALTO_TEST_LOCALES) + "/en_US.UTF-8";
   ASSERT_EQ(symlink(english.c_str(), (folder + "/en").c_str()), 0);
   ASSERT_EQ(symlink(english.c_str(), (folder + "/en_GB").c_str()), 0);
@@ -172,9 +174,7 @@ TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, help_text("halto", r.translation_line));
   }
-  unlink((folder + "/en").c_str());
-  unlink((folder + "/en_GB").c_str());
-  rmdir(folder.c_str());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Command, VersionBanner) {

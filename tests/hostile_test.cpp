@@ -18,6 +18,7 @@
 #include "c_strtod.h"
 #include "dtotimespec.h"
 #include "subprocess.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -182,9 +183,8 @@ TEST(HugeOperands, RealWaitAfterManyZeros) {
 class Environments : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/halto-env-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = make_temp_folder("halto-env");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 

@@ -24,6 +24,7 @@
 
 #include "quotearg.h"
 #include "quoting_test_support.h"
+#include "temp_folder.h"
 
 // The test target links with --wrap for open, malloc and realloc: the module's calls come here,
 // so that a test can see the path it opens and make one allocation fail.
@@ -116,9 +117,8 @@ std::string charset_in(const char *locale) {
 class LocaleCharset : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/halto-charset-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_folder("halto-charset");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);

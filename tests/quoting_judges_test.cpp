@@ -13,6 +13,7 @@
 #include "quotearg.h"
 #include "quoting_test_support.h"
 #include "subprocess.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ constexpr size_t inputs_per_style = 3000;
 class QuotingJudges : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/halto-judges-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_folder("halto-judges");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     use_locale("C");

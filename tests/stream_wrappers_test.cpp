@@ -13,6 +13,7 @@
 #include "rpl_fclose.h"
 #include "rpl_fflush.h"
 #include "rpl_fseeko.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ FILE *pipe_reader(const std::string &content) {
 class StreamWrappers : public testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/halto-streams-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
+    folder_ = make_temp_folder("halto-streams");
+    ASSERT_FALSE(folder_.empty());
     path_ = folder_ + "/file";
   }
   void TearDown() override {
