@@ -281,6 +281,17 @@ unsigned plain_bits(const plain_classifier &classifier, const unsigned char *p) 
 }
 #endif
 
+// What the character-set functions have answered during one call, kept for its passes: the
+// answers do not depend on the style. Bytes whose answer holds wherever they stand are kept by
+// bit, and of those the printable ones. See measure_sequence.
+struct charset_answers {
+  signed char multibyte;  // MB_CUR_MAX > 1; -1 until asked, on the first byte of class other
+  bool utf8;              // the locale's encoding is UTF-8; set with `multibyte`
+  uint64_t byte_known[4];
+  uint64_t byte_printable[4];
+  uint64_t byte_can_lead[4];  // bytes 0x80 and up found able to begin a character
+};
+
 // The working state of one pass.
 struct quoting_pass {
   char *out;
@@ -301,13 +312,7 @@ struct quoting_pass {
   bool dollar_segment_open;
   bool escape_started;      // for the current position
   bool closing_quote_here;  // for the current position
-  signed char multibyte;    // MB_CUR_MAX > 1; -1 until asked, on the first byte of class other
-  bool utf8;                // the locale's encoding is UTF-8; set with `multibyte`
-  // Bytes whose answer from the character-set functions is kept for the rest of the pass, by
-  // bit, and of those the printable ones. See measure_sequence.
-  uint64_t byte_known[4];
-  uint64_t byte_printable[4];
-  uint64_t byte_can_lead[4];  // bytes 0x80 and up found able to begin a character
+  charset_answers *answers;  // shared by a call's passes
 };
 
 // What follows a byte rule.
@@ -379,14 +384,6 @@ size_t plain_run_end(const plain_set &set, const unsigned char *input, size_t i,
   return i;
 }
 
-// Copies the run of plain bytes that starts at `i`; returns the position after it.
-size_t copy_plain_run(quoting_pass &p, size_t i) {
-  size_t end = plain_run_end(p.plain, p.input, i, p.input_size);
-  close_dollar_segment(p);
-  put_bytes(p, p.input + i, end - i);
-  return end;
-}
-
 inline next_step tail(const quoting_pass &p, unsigned char b) {
   bool in_escape_set = p.escape_set != nullptr && ((p.escape_set[b / 32] >> (b % 32)) & 1) != 0;
   if (in_escape_set || p.closing_quote_here) return next_step::escaped_byte;
@@ -425,8 +422,8 @@ bool invalid_by_itself(unsigned char b) {
 // `w`; -1 when its first byte, or its first two, cannot begin one. It decides only the forms
 // where that is what mbrtowc gives from the initial state of a UTF-8 locale, and leaves every
 // other case to mbrtowc by returning 0. A test compares the two over all short sequences.
-size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
-  constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are invalid
+inline size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
+  static constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are invalid
   const unsigned char lead = s[0];
   size_t length;
   uint32_t value;
@@ -465,7 +462,7 @@ size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
 // state at the start of a sequence, where a UTF-8 locale's common cases are decoded by hand.
 size_t convert(const quoting_pass &p, size_t start, bool first, wchar_t &w, mbstate_t &state) {
   const char *bytes = reinterpret_cast<const char *>(p.input) + start;
-  if (first && p.utf8) {
+  if (first && p.answers->utf8) {
     size_t r = utf8_character(p.input + start, p.input_size - start, w);
     if (r != 0) return r;  // the state stays the initial one, as mbrtowc leaves it
   }
@@ -476,43 +473,76 @@ size_t convert(const quoting_pass &p, size_t start, bool first, wchar_t &w, mbst
 // other answer is kept too, so that a byte is asked about once a pass.
 void keep_if_invalid_by_itself(quoting_pass &p, unsigned char b) {
   const uint64_t bit = uint64_t{1} << (b % 64);
-  if ((p.byte_can_lead[b / 64] & bit) != 0) return;
+  if ((p.answers->byte_can_lead[b / 64] & bit) != 0) return;
   wchar_t w;
-  size_t decided = p.utf8 ? utf8_character(&b, 1, w) : 0;
+  size_t decided = p.answers->utf8 ? utf8_character(&b, 1, w) : 0;
   if (decided != 0 ? decided == static_cast<size_t>(-1) : invalid_by_itself(b))
-    p.byte_known[b / 64] |= bit;
+    p.answers->byte_known[b / 64] |= bit;
   else
-    p.byte_can_lead[b / 64] |= bit;
+    p.answers->byte_can_lead[b / 64] |= bit;
+}
+
+// What measure_sequence finds for the byte `b` of class other at `i`, where that is quick to
+// know: a byte whose answer is kept, any byte of a single-byte locale, and in UTF-8 the forms
+// that utf8_character decides. False, with nothing found, for the rest.
+[[gnu::always_inline]] inline bool quick_measure(quoting_pass &p, size_t i, unsigned char b,
+                                                size_t &m,
+                          bool &printable) {
+  charset_answers &a = *p.answers;
+  const uint64_t bit = uint64_t{1} << (b % 64);
+  if ((a.byte_known[b / 64] & bit) != 0) {
+    m = a.multibyte != 0 && b >= 0x80 ? 0 : 1;
+    printable = (a.byte_printable[b / 64] & bit) != 0;
+    return true;
+  }
+  if (a.multibyte == 0) {
+    m = 1;
+    printable = isprint(b) != 0;
+    a.byte_known[b / 64] |= bit;
+    if (printable) a.byte_printable[b / 64] |= bit;
+    return true;
+  }
+  if (!a.utf8) return false;  // also while the locale is still to be asked, by measure_sequence
+  wchar_t w;
+  size_t r = utf8_character(p.input + i, p.input_size - i, w);
+  if (r == static_cast<size_t>(-1)) {
+    printable = false;
+    m = 0;
+    if (b <= 0xC1)  // a continuation byte or an overlong lead: invalid by itself
+      a.byte_known[b / 64] |= bit;
+    else
+      keep_if_invalid_by_itself(p, b);
+    return true;
+  }
+  if (r == 0) return false;
+  // A continuation byte is never one that a shell reads as special.
+  printable = iswprint(static_cast<wint_t>(w)) != 0;
+  m = r;
+  if (r == 1) {
+    a.byte_known[b / 64] |= bit;
+    if (printable) a.byte_printable[b / 64] |= bit;
+  }
+  return true;
 }
 
 // The length `m` of the character sequence at `i` and whether it is printable; false when the
 // pass must take the outer-quote fallback instead.
 bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
   unsigned char b = p.input[i];
-  if (p.multibyte < 0) {
-    p.multibyte = MB_CUR_MAX > 1;
+  if (p.answers->multibyte < 0) {
+    p.answers->multibyte = MB_CUR_MAX > 1;
     // The C library's own name for its encoding: the one that mbrtowc follows.
-    p.utf8 = p.multibyte != 0 && names_encoding(nl_langinfo(CODESET), "UTF-8");
+    p.answers->utf8 = p.answers->multibyte != 0 && names_encoding(nl_langinfo(CODESET), "UTF-8");
   }
-  // Some answers hold wherever the byte stands and are kept for the rest of the pass: in a
+  // Some answers hold wherever the byte stands and are kept for the rest of the call: in a
   // single-byte locale every byte's; in a multibyte one an ASCII byte's that makes a whole
   // character from the initial state (m is 1), and a byte's that is invalid by itself (m is 0).
+  if (quick_measure(p, i, b, m, printable)) return true;  // a single-byte locale always
   const uint64_t bit = uint64_t{1} << (b % 64);
-  if ((p.byte_known[b / 64] & bit) != 0) {
-    m = p.multibyte != 0 && b >= 0x80 ? 0 : 1;
-    printable = (p.byte_printable[b / 64] & bit) != 0;
-    return true;
-  }
   auto keep = [&p, b, bit](bool byte_printable) {
-    p.byte_known[b / 64] |= bit;
-    if (byte_printable) p.byte_printable[b / 64] |= bit;
+    p.answers->byte_known[b / 64] |= bit;
+    if (byte_printable) p.answers->byte_printable[b / 64] |= bit;
   };
-  if (p.multibyte == 0) {
-    m = 1;
-    printable = isprint(b) != 0;
-    keep(printable);
-    return true;
-  }
 
   mbstate_t state;
   memset(&state, 0, sizeof state);
@@ -572,13 +602,11 @@ next_step printable_sequence(quoting_pass &p, size_t &i, size_t m, unsigned char
   return next_step::plain_byte;
 }
 
-// A byte of class other at `i` and the characters it begins. On a plain_byte result, `i` is at
-// the last byte of the sequence and `b` holds what is still to be written for it.
-next_step character_sequence(quoting_pass &p, size_t &i, unsigned char &b) {
-  size_t m;
-  bool printable;
-  if (!measure_sequence(p, i, m, printable)) return next_step::fallback;
-
+// The step for the sequence of `m` bytes at `i` that measure_sequence found, its first byte
+// `b` of class other. On a plain_byte result, `i` is at the last byte of the sequence and `b`
+// holds what is still to be written for it.
+inline next_step sequence_step(quoting_pass &p, size_t &i, unsigned char &b, size_t m,
+                               bool printable) {
   bool escape_bytes = p.escapes_on && !printable;
   if (m <= 1 && !escape_bytes) return tail(p, b);
 
@@ -590,6 +618,14 @@ next_step character_sequence(quoting_pass &p, size_t &i, unsigned char &b) {
     if (limit <= i + 1) return next_step::next_position;
     b = p.input[++i];
   }
+}
+
+// A byte of class other at `i` and the characters it begins.
+next_step character_sequence(quoting_pass &p, size_t &i, unsigned char &b) {
+  size_t m;
+  bool printable;
+  if (!measure_sequence(p, i, m, printable)) return next_step::fallback;
+  return sequence_step(p, i, b, m, printable);
 }
 
 // The rule of b's class at position `i`; it may advance `i` and change `b` for the step after.
@@ -662,67 +698,172 @@ next_step byte_rule(quoting_pass &p, size_t &i, unsigned char &b) {
   return tail(p, b);
 }
 
-// Whether measure_sequence has kept byte `b` as a sequence of its own that is not printable.
-inline bool known_unprintable(const quoting_pass &p, unsigned char b) {
-  const uint64_t bit = uint64_t{1} << (b % 64);
-  return (p.byte_known[b / 64] & bit) != 0 && (p.byte_printable[b / 64] & bit) == 0;
+// The rules at position `i` for byte `b`, through the pass record; false for the outer-quote
+// fallback. Leaves `i` at the last byte that the position took.
+bool rules_at(quoting_pass &p, size_t &i, unsigned char b) {
+  next_step step = byte_rule(p, i, b);
+  switch (step) {
+    case next_step::fallback:
+      return false;
+    case next_step::escaped_byte:
+      if (!begin_escape(p)) return false;
+      put(p, static_cast<char>(b));
+      break;
+    case next_step::plain_byte:
+      close_dollar_segment(p);
+      put(p, static_cast<char>(b));
+      break;
+    case next_step::next_position:
+      break;
+  }
+  return true;
 }
 
-// Whether byte `b` at `i` is, as measure_sequence would find, an unprintable sequence of one
-// byte: a byte whose answer is kept, or in UTF-8 a lead byte that the next byte cannot follow.
-inline bool unprintable_alone(const quoting_pass &p, size_t i, unsigned char b) {
-  if (known_unprintable(p, b)) return true;
-  wchar_t w;
-  return p.utf8 && b >= 0xC2 &&
-         utf8_character(p.input + i, p.input_size - i, w) == static_cast<size_t>(-1);
+// The output of run_pass's short way, kept apart from the pass record so that it can live in
+// registers.
+struct output_state {
+  char *out;
+  size_t out_size;
+  size_t length;
+  bool dollar_segment_open;
+  bool omitting_quotes;
+  bool shell_run;
+};
+
+[[gnu::always_inline]] inline void emit(output_state &o, char c) {
+  if (o.length < o.out_size) o.out[o.length] = c;
+  ++o.length;
 }
 
-// What character_sequence does with such a byte, without measuring it again.
-inline next_step lone_unprintable_byte(quoting_pass &p, unsigned char b) {
-  if (!p.escapes_on) return tail(p, b);
-  if (!begin_escape(p)) return next_step::fallback;
-  put_octal_digits(p, b);
-  return next_step::next_position;
+// The backslash of an escape, after the opening of a dollar segment in a shell run; false when
+// quotes are being left off, which ends the pass in the fallback.
+[[gnu::always_inline]] inline bool emit_escape(output_state &o) {
+  if (o.omitting_quotes) return false;
+  if (o.shell_run && !o.dollar_segment_open) {
+    emit(o, '\'');
+    emit(o, '$');
+    emit(o, '\'');
+    o.dollar_segment_open = true;
+  }
+  emit(o, '\\');
+  return true;
+}
+
+[[gnu::always_inline]] inline void emit_segment_end(output_state &o) {
+  if (o.dollar_segment_open) {
+    emit(o, '\'');
+    emit(o, '\'');
+    o.dollar_segment_open = false;
+  }
+}
+
+[[gnu::always_inline]] inline void emit_octal(output_state &o, unsigned char c) {
+  emit(o, static_cast<char>('0' + (c >> 6)));
+  emit(o, static_cast<char>('0' + ((c >> 3) & 7)));
+  emit(o, static_cast<char>('0' + (c & 7)));
+}
+
+// The tail of the rules for byte `c` written as it is: escaped when it is in the extra escape
+// set or begins the closing quote.
+[[gnu::always_inline]] inline bool emit_tail(output_state &o, const uint32_t *escape_set,
+                                             unsigned char c, bool closing_quote_here) {
+  bool in_escape_set = escape_set != nullptr && ((escape_set[c / 32] >> (c % 32)) & 1) != 0;
+  if (in_escape_set || closing_quote_here) {
+    if (!emit_escape(o)) return false;
+  } else {
+    emit_segment_end(o);
+  }
+  emit(o, static_cast<char>(c));
+  return true;
 }
 
 // Runs the rules over the whole input; false when the pass ends in the outer-quote fallback.
+// The bytes of binary data and text that most inputs hold take a short way, with the output
+// state in locals: plain runs, bytes of class other whose sequence quick_measure finds, and
+// letter escapes. Every other position goes through rules_at, the output state handed over to
+// the pass record and back.
 bool run_pass(quoting_pass &p) {
+  const unsigned char *const input = p.input;
+  const size_t n = p.input_size;
+  const bool escapes_on = p.escapes_on;
+  const uint32_t *const escape_set = p.escape_set;
+  output_state o = {p.out,
+                    p.out_size,
+                    p.length,
+                    p.dollar_segment_open,
+                    p.omitting_quotes,
+                    p.run_style == quoting_style::shell_always};
+
   size_t i = 0;
-  while (i < p.input_size) {
-    unsigned char b = p.input[i];
-    p.escape_started = false;
-    p.closing_quote_here = false;
+  while (i < n) {
+    unsigned char b = input[i];
     if (p.copy_plain_runs && is_plain(p.plain, b)) {
-      i = copy_plain_run(p, i);
+      size_t end = plain_run_end(p.plain, input, i, n);
+      emit_segment_end(o);
+      if (o.length < o.out_size && o.out_size - o.length >= end - i) {
+        memcpy(o.out + o.length, input + i, end - i);
+        o.length += end - i;
+      } else {
+        o.length = store_at(o.out, o.out_size, o.length, input + i, end - i);
+      }
+      i = end;
       continue;
     }
+    bool closing_quote_here = false;
     if (p.check_closing_quote && b == static_cast<unsigned char>(p.closing_quote[0]) &&
-        p.input_size - i >= p.closing_quote_length &&
-        memcmp(p.input + i, p.closing_quote, p.closing_quote_length) == 0) {
-      if (p.omitting_quotes) return false;
-      p.closing_quote_here = true;
+        n - i >= p.closing_quote_length &&
+        memcmp(input + i, p.closing_quote, p.closing_quote_length) == 0) {
+      if (o.omitting_quotes) return false;
+      closing_quote_here = true;
     }
-    // Most bytes of binary data take the short way.
-    next_step step = unprintable_alone(p, i, b) ? lone_unprintable_byte(p, b) : byte_rule(p, i, b);
-    switch (step) {
-      case next_step::fallback:
-        return false;
-      case next_step::escaped_byte:
-        if (!begin_escape(p)) return false;
-        put(p, static_cast<char>(b));
-        break;
-      case next_step::plain_byte:
-        close_dollar_segment(p);
-        put(p, static_cast<char>(b));
-        break;
-      case next_step::next_position:
-        break;
+    const byte_class c = byte_classes.of[b];
+    size_t m;
+    bool printable;
+    if (c == byte_class::other && quick_measure(p, i, b, m, printable)) {
+      if (m <= 1) {
+        if (escapes_on && !printable) {
+          if (!emit_escape(o)) return false;
+          emit_octal(o, b);
+        } else if (!emit_tail(o, escape_set, b, closing_quote_here)) {
+          return false;
+        }
+        ++i;
+        continue;
+      }
+      if (printable || !escapes_on) {
+        if (closing_quote_here) emit(o, '\\');
+        emit_segment_end(o);
+        for (size_t k = 0; k < m; ++k) emit(o, static_cast<char>(input[i + k]));
+      } else {
+        for (size_t k = 0; k < m; ++k) {
+          if (!emit_escape(o)) return false;
+          emit_octal(o, input[i + k]);
+        }
+      }
+      i += m;
+      continue;
     }
+    const bool letter = c == byte_class::letter_escape ||
+                        (c == byte_class::shell_letter_escape && !(o.shell_run && o.omitting_quotes));
+    if (letter && escapes_on) {
+      if (!emit_escape(o)) return false;
+      emit(o, escape_letters[b]);
+      ++i;
+      continue;
+    }
+    p.length = o.length;
+    p.dollar_segment_open = o.dollar_segment_open;
+    p.escape_started = false;
+    p.closing_quote_here = closing_quote_here;
+    if (!rules_at(p, i, b)) return false;
+    o.length = p.length;
+    o.dollar_segment_open = p.dollar_segment_open;
     ++i;
   }
-  if (p.run_style == quoting_style::shell_always && p.omitting_quotes && p.length == 0)
-    return false;
-  if (p.closing_quote != nullptr && !p.omitting_quotes)
+  p.length = o.length;
+  p.dollar_segment_open = o.dollar_segment_open;
+  if (o.shell_run && o.omitting_quotes && o.length == 0) return false;
+  if (p.closing_quote != nullptr && !o.omitting_quotes)
     put_bytes(p, p.closing_quote, p.closing_quote_length);
   return true;
 }
@@ -789,18 +930,18 @@ size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t i
   return length;
 }
 
-// Every style but literal: a pass over the rules, and the rerun if it ends in the outer-quote
-// fallback (never literal either). `input_size` is measured. Kept out of line, so that literal
-// calls stay cheap.
-[[gnu::noinline]] size_t quote_by_rules(char *out, size_t out_size, const char *input,
-                                        size_t input_size, quoting_style style, int flags,
-                                        const uint32_t *escaped_chars, const char *left_quote,
-                                        const char *right_quote) {
+// One pass over the rules in `style`; SIZE_MAX when it ends in the outer-quote fallback, else
+// the length, the NUL stored when it fits. `input_size` is measured.
+size_t quote_pass(char *out, size_t out_size, const char *input, size_t input_size,
+                  quoting_style style, int flags, const uint32_t *escaped_chars,
+                  const char *left_quote, const char *right_quote, charset_answers &answers) {
   const pass_settings &settings = settings_of(style, flags);
   const uint32_t *escape_set = settings.escape_set_consulted ? escaped_chars : nullptr;
-  quoting_pass p{};
+  // Every member set one by one: clearing the whole record first costs more than a short pass.
+  quoting_pass p;
   p.out = out;
   p.out_size = out_size;
+  p.length = 0;
   p.input = reinterpret_cast<const unsigned char *>(input);
   p.input_size = input_size;
   p.flags = flags;
@@ -810,7 +951,10 @@ size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t i
   p.omitting_quotes = settings.omitting_quotes;
   p.copy_plain_runs = spares_plain_bytes(escape_set);
   p.plain = plain_bytes(settings, flags);
-  p.multibyte = -1;
+  p.dollar_segment_open = false;
+  p.escape_started = false;
+  p.closing_quote_here = false;
+  p.answers = &answers;
 
   const char *opening_quote = settings.quote;
   p.closing_quote = settings.quote;
@@ -828,15 +972,35 @@ size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t i
       p.escapes_on && p.run_style != quoting_style::shell_always && p.closing_quote_length > 0;
   if (p.check_closing_quote) p.plain.excluded[1] = static_cast<unsigned char>(p.closing_quote[0]);
 
-  if (run_pass(p)) {
-    if (p.length < out_size) out[p.length] = '\0';
-    return p.length;
-  }
-  quoting_style rerun_style = p.escapes_on && p.run_style == quoting_style::shell_always
-                                  ? quoting_style::shell_escape_always
-                                  : p.run_style;
-  return quote_by_rules(out, out_size, input, input_size, rerun_style,
-                        flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr, left_quote, right_quote);
+  if (!run_pass(p)) return SIZE_MAX;
+  if (p.length < out_size) out[p.length] = '\0';
+  return p.length;
+}
+
+// Every style but literal: a pass over the rules, and the rerun if it ends in the outer-quote
+// fallback (never literal either). `input_size` is measured. Kept out of line, so that literal
+// calls stay cheap.
+[[gnu::noinline]] size_t quote_by_rules(char *out, size_t out_size, const char *input,
+                                        size_t input_size, quoting_style style, int flags,
+                                        const uint32_t *escaped_chars, const char *left_quote,
+                                        const char *right_quote) {
+  charset_answers answers;
+  answers.multibyte = -1;
+  answers.utf8 = false;
+  for (int k = 0; k < 4; ++k)
+    answers.byte_known[k] = answers.byte_printable[k] = answers.byte_can_lead[k] = 0;
+  size_t length = quote_pass(out, out_size, input, input_size, style, flags, escaped_chars,
+                             left_quote, right_quote, answers);
+  if (length != SIZE_MAX) return length;
+  const pass_settings &settings = settings_of(style, flags);
+  quoting_style rerun_style =
+      settings.escapes_on && settings.run_style == quoting_style::shell_always
+          ? quoting_style::shell_escape_always
+          : settings.run_style;
+  // The rerun never falls back: it writes its quotes.
+  return quote_pass(out, out_size, input, input_size, rerun_style,
+                    flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr, left_quote, right_quote,
+                    answers);
 }
 
 // Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
