@@ -180,7 +180,7 @@ struct plain_set {
   unsigned char excluded[4];  // '@' fills unused places: it is never plain, being of class other
 };
 
-bool is_plain(const plain_set &set, unsigned char b) {
+[[gnu::always_inline]] inline bool is_plain(const plain_set &set, unsigned char b) {
   if (set.safe_class_only) return byte_classes.of[b] == byte_class::safe;
   return b >= 0x20 && b < 0x7F && b != set.excluded[0] && b != set.excluded[1] &&
          b != set.excluded[2] && b != set.excluded[3];
@@ -196,6 +196,9 @@ struct pass_settings {
   bool quotes_fixed;  // no locale or custom quotes
   const char *quote;  // the opening and closing quote of the apostrophe and double_quote marks
   plain_set plain;    // the first byte of a locale or custom closing quote, and '?', come later
+  // The ASCII bytes that end a pass leaving its quotes off in the outer-quote fallback wherever
+  // they stand, by bit: the byte value alone decides it.
+  uint64_t fallback_bytes[2];
 };
 
 constexpr pass_settings make_pass_settings(const style_setup &setup, bool omit_bit) {
@@ -218,6 +221,20 @@ constexpr pass_settings make_pass_settings(const style_setup &setup, bool omit_b
   else
     settings.plain.excluded[0] = shell_run ? '\'' : '\\';
   if (setup.quote_marks == marks::double_quote) settings.plain.excluded[1] = '"';  // checked
+  if (settings.omitting_quotes) {
+    for (int b = 0; b < 0x80; ++b) {
+      byte_class c = byte_classes.of[b];
+      bool falls_back =
+          (settings.escapes_on && (c == byte_class::nul || c == byte_class::letter_escape ||
+                                   c == byte_class::shell_letter_escape)) ||
+          (shell_run && (c == byte_class::shell_letter_escape || c == byte_class::backslash ||
+                         c == byte_class::question_mark || c == byte_class::apostrophe ||
+                         c == byte_class::shell_special)) ||
+          (settings.escapes_on && !shell_run && setup.quote_marks == marks::double_quote &&
+           b == '"');  // the closing quote
+      if (falls_back) settings.fallback_bytes[b / 64] |= uint64_t{1} << (b % 64);
+    }
+  }
   return settings;
 }
 
@@ -469,26 +486,34 @@ size_t convert(const quoting_pass &p, size_t start, bool first, wchar_t &w, mbst
   return mbrtowc(&w, bytes, p.input_size - start, &state);
 }
 
-// Keeps byte `b` as unprintable for the rest of the pass when it is invalid by itself; the
-// other answer is kept too, so that a byte is asked about once a pass.
-void keep_if_invalid_by_itself(quoting_pass &p, unsigned char b) {
-  const uint64_t bit = uint64_t{1} << (b % 64);
-  if ((p.answers->byte_can_lead[b / 64] & bit) != 0) return;
-  wchar_t w;
-  size_t decided = p.answers->utf8 ? utf8_character(&b, 1, w) : 0;
-  if (decided != 0 ? decided == static_cast<size_t>(-1) : invalid_by_itself(b))
-    p.answers->byte_known[b / 64] |= bit;
-  else
-    p.answers->byte_can_lead[b / 64] |= bit;
+// Asks the locale, once a call, whether it is multibyte and whether its encoding is UTF-8.
+void ask_locale(charset_answers &a) {
+  if (a.multibyte >= 0) return;
+  a.multibyte = MB_CUR_MAX > 1;
+  // The C library's own name for its encoding: the one that mbrtowc follows.
+  a.utf8 = a.multibyte != 0 && names_encoding(nl_langinfo(CODESET), "UTF-8");
 }
 
-// What measure_sequence finds for the byte `b` of class other at `i`, where that is quick to
-// know: a byte whose answer is kept, any byte of a single-byte locale, and in UTF-8 the forms
-// that utf8_character decides. False, with nothing found, for the rest.
-[[gnu::always_inline]] inline bool quick_measure(quoting_pass &p, size_t i, unsigned char b,
-                                                size_t &m,
-                          bool &printable) {
-  charset_answers &a = *p.answers;
+// Keeps byte `b` as unprintable for the rest of the call when it is invalid by itself; the
+// other answer is kept too, so that a byte is asked about once a call.
+void keep_if_invalid_by_itself(charset_answers &a, unsigned char b) {
+  const uint64_t bit = uint64_t{1} << (b % 64);
+  if ((a.byte_can_lead[b / 64] & bit) != 0) return;
+  wchar_t w;
+  size_t decided = a.utf8 ? utf8_character(&b, 1, w) : 0;
+  if (decided != 0 ? decided == static_cast<size_t>(-1) : invalid_by_itself(b))
+    a.byte_known[b / 64] |= bit;
+  else
+    a.byte_can_lead[b / 64] |= bit;
+}
+
+// What measure_sequence finds for the byte `b` of class other at `i` of the `n` bytes at
+// `input`, where that is quick to know: a byte whose answer is kept, any byte of a single-byte
+// locale, and in UTF-8 the forms that utf8_character decides. False, with nothing found, for
+// the rest.
+[[gnu::always_inline]] inline bool quick_measure(charset_answers &a, const unsigned char *input,
+                                                 size_t n, size_t i, unsigned char b, size_t &m,
+                                                 bool &printable) {
   const uint64_t bit = uint64_t{1} << (b % 64);
   if ((a.byte_known[b / 64] & bit) != 0) {
     m = a.multibyte != 0 && b >= 0x80 ? 0 : 1;
@@ -503,15 +528,18 @@ void keep_if_invalid_by_itself(quoting_pass &p, unsigned char b) {
     return true;
   }
   if (!a.utf8) return false;  // also while the locale is still to be asked, by measure_sequence
+  if (b >= 0x80 && b <= 0xC1) {  // a continuation byte or an overlong lead: invalid by itself
+    printable = false;
+    m = 0;
+    a.byte_known[b / 64] |= bit;
+    return true;
+  }
   wchar_t w;
-  size_t r = utf8_character(p.input + i, p.input_size - i, w);
+  size_t r = utf8_character(input + i, n - i, w);
   if (r == static_cast<size_t>(-1)) {
     printable = false;
     m = 0;
-    if (b <= 0xC1)  // a continuation byte or an overlong lead: invalid by itself
-      a.byte_known[b / 64] |= bit;
-    else
-      keep_if_invalid_by_itself(p, b);
+    keep_if_invalid_by_itself(a, b);
     return true;
   }
   if (r == 0) return false;
@@ -529,15 +557,12 @@ void keep_if_invalid_by_itself(quoting_pass &p, unsigned char b) {
 // pass must take the outer-quote fallback instead.
 bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
   unsigned char b = p.input[i];
-  if (p.answers->multibyte < 0) {
-    p.answers->multibyte = MB_CUR_MAX > 1;
-    // The C library's own name for its encoding: the one that mbrtowc follows.
-    p.answers->utf8 = p.answers->multibyte != 0 && names_encoding(nl_langinfo(CODESET), "UTF-8");
-  }
+  ask_locale(*p.answers);
   // Some answers hold wherever the byte stands and are kept for the rest of the call: in a
   // single-byte locale every byte's; in a multibyte one an ASCII byte's that makes a whole
   // character from the initial state (m is 1), and a byte's that is invalid by itself (m is 0).
-  if (quick_measure(p, i, b, m, printable)) return true;  // a single-byte locale always
+  if (quick_measure(*p.answers, p.input, p.input_size, i, b, m, printable))
+    return true;  // a single-byte locale always
   const uint64_t bit = uint64_t{1} << (b % 64);
   auto keep = [&p, b, bit](bool byte_printable) {
     p.answers->byte_known[b / 64] |= bit;
@@ -559,7 +584,7 @@ bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
       r = static_cast<size_t>(-1);
     if (r == static_cast<size_t>(-1)) {
       printable = false;
-      if (m == 0 && b >= 0x80) keep_if_invalid_by_itself(p, b);
+      if (m == 0 && b >= 0x80) keep_if_invalid_by_itself(*p.answers, b);
       return true;
     }
     if (r == static_cast<size_t>(-2)) {
@@ -735,32 +760,67 @@ struct output_state {
   ++o.length;
 }
 
-// The backslash of an escape, after the opening of a dollar segment in a shell run; false when
-// quotes are being left off, which ends the pass in the fallback.
-[[gnu::always_inline]] inline bool emit_escape(output_state &o) {
-  if (o.omitting_quotes) return false;
-  if (o.shell_run && !o.dollar_segment_open) {
-    emit(o, '\'');
-    emit(o, '$');
-    emit(o, '\'');
-    o.dollar_segment_open = true;
+// Writes the `count` bytes at `bytes`, a few, with one test of the room when they all fit.
+[[gnu::always_inline]] inline void emit_few(output_state &o, const char *bytes, size_t count) {
+  if (o.length < o.out_size && o.out_size - o.length >= count) {
+    for (size_t k = 0; k < count; ++k) o.out[o.length + k] = bytes[k];
+    o.length += count;
+    return;
   }
+  for (size_t k = 0; k < count; ++k) emit(o, bytes[k]);
+}
+
+// An escape: its backslash, after the opening of a dollar segment in a shell run, then the
+// `count` bytes `a`, `b`, `c` (a letter, or three octal digits). False when quotes are being
+// left off, where an escape ends the pass in the fallback instead. The bytes go straight to
+// the output when there is room for them all.
+[[gnu::always_inline]] inline bool emit_escape(output_state &o, size_t count, char a, char b,
+                                               char c) {
+  if (o.omitting_quotes) return false;
+  const bool open_segment = o.shell_run && !o.dollar_segment_open;
+  o.dollar_segment_open = o.dollar_segment_open || open_segment;
+  if (o.length < o.out_size && o.out_size - o.length >= 7) {
+    char *to = o.out + o.length;
+    if (open_segment) {
+      to[0] = '\'';
+      to[1] = '$';
+      to[2] = '\'';
+      to += 3;
+    }
+    to[0] = '\\';
+    to[1] = a;
+    if (count > 1) {
+      to[2] = b;
+      to[3] = c;
+    }
+    o.length += (open_segment ? 4 : 1) + count;
+    return true;
+  }
+  if (open_segment) emit_few(o, "'$'", 3);
   emit(o, '\\');
+  emit(o, a);
+  if (count > 1) {
+    emit(o, b);
+    emit(o, c);
+  }
   return true;
 }
 
-[[gnu::always_inline]] inline void emit_segment_end(output_state &o) {
-  if (o.dollar_segment_open) {
-    emit(o, '\'');
-    emit(o, '\'');
-    o.dollar_segment_open = false;
-  }
+[[gnu::always_inline]] inline bool emit_escape_letter(output_state &o, char letter) {
+  return emit_escape(o, 1, letter, 0, 0);
 }
 
-[[gnu::always_inline]] inline void emit_octal(output_state &o, unsigned char c) {
-  emit(o, static_cast<char>('0' + (c >> 6)));
-  emit(o, static_cast<char>('0' + ((c >> 3) & 7)));
-  emit(o, static_cast<char>('0' + (c & 7)));
+[[gnu::always_inline]] inline bool emit_octal_escape(output_state &o, unsigned char c) {
+  return emit_escape(o, 3, static_cast<char>('0' + (c >> 6)),
+                     static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7)));
+}
+
+// The two apostrophes that end an open dollar segment before bytes written as they are.
+[[gnu::always_inline]] inline void emit_segment_end(output_state &o) {
+  if (o.dollar_segment_open) {
+    emit_few(o, "''", 2);
+    o.dollar_segment_open = false;
+  }
 }
 
 // The tail of the rules for byte `c` written as it is: escaped when it is in the extra escape
@@ -768,37 +828,41 @@ struct output_state {
 [[gnu::always_inline]] inline bool emit_tail(output_state &o, const uint32_t *escape_set,
                                              unsigned char c, bool closing_quote_here) {
   bool in_escape_set = escape_set != nullptr && ((escape_set[c / 32] >> (c % 32)) & 1) != 0;
-  if (in_escape_set || closing_quote_here) {
-    if (!emit_escape(o)) return false;
-  } else {
-    emit_segment_end(o);
-  }
+  if (in_escape_set || closing_quote_here) return emit_escape_letter(o, static_cast<char>(c));
+  emit_segment_end(o);
   emit(o, static_cast<char>(c));
   return true;
 }
 
 // Runs the rules over the whole input; false when the pass ends in the outer-quote fallback.
 // The bytes of binary data and text that most inputs hold take a short way, with the output
-// state in locals: plain runs, bytes of class other whose sequence quick_measure finds, and
-// letter escapes. Every other position goes through rules_at, the output state handed over to
-// the pass record and back.
+// state and the settings in locals: plain runs, bytes of class other whose sequence
+// quick_measure finds, and letter escapes. Every other position goes through rules_at, the
+// output state handed over to the pass record and back.
 bool run_pass(quoting_pass &p) {
   const unsigned char *const input = p.input;
   const size_t n = p.input_size;
   const bool escapes_on = p.escapes_on;
   const uint32_t *const escape_set = p.escape_set;
+  const bool copy_plain_runs = p.copy_plain_runs;
+  const plain_set plain = p.plain;
+  const char *const closing_quote = p.check_closing_quote ? p.closing_quote : nullptr;
+  const size_t closing_quote_length = p.closing_quote_length;
+  charset_answers &answers = *p.answers;
   output_state o = {p.out,
                     p.out_size,
                     p.length,
                     p.dollar_segment_open,
                     p.omitting_quotes,
                     p.run_style == quoting_style::shell_always};
+  // Letter escapes taken here: \t, \n and \r end a shell run that leaves its quotes off.
+  const bool letters_here = escapes_on && !(o.shell_run && o.omitting_quotes);
 
   size_t i = 0;
   while (i < n) {
     unsigned char b = input[i];
-    if (p.copy_plain_runs && is_plain(p.plain, b)) {
-      size_t end = plain_run_end(p.plain, input, i, n);
+    if (copy_plain_runs && is_plain(plain, b)) {
+      size_t end = plain_run_end(plain, input, i, n);
       emit_segment_end(o);
       if (o.length < o.out_size && o.out_size - o.length >= end - i) {
         memcpy(o.out + o.length, input + i, end - i);
@@ -810,20 +874,19 @@ bool run_pass(quoting_pass &p) {
       continue;
     }
     bool closing_quote_here = false;
-    if (p.check_closing_quote && b == static_cast<unsigned char>(p.closing_quote[0]) &&
-        n - i >= p.closing_quote_length &&
-        memcmp(input + i, p.closing_quote, p.closing_quote_length) == 0) {
+    if (closing_quote != nullptr && b == static_cast<unsigned char>(closing_quote[0]) &&
+        n - i >= closing_quote_length &&
+        memcmp(input + i, closing_quote, closing_quote_length) == 0) {
       if (o.omitting_quotes) return false;
       closing_quote_here = true;
     }
     const byte_class c = byte_classes.of[b];
     size_t m;
     bool printable;
-    if (c == byte_class::other && quick_measure(p, i, b, m, printable)) {
+    if (c == byte_class::other && quick_measure(answers, input, n, i, b, m, printable)) {
       if (m <= 1) {
         if (escapes_on && !printable) {
-          if (!emit_escape(o)) return false;
-          emit_octal(o, b);
+          if (!emit_octal_escape(o, b)) return false;
         } else if (!emit_tail(o, escape_set, b, closing_quote_here)) {
           return false;
         }
@@ -833,21 +896,17 @@ bool run_pass(quoting_pass &p) {
       if (printable || !escapes_on) {
         if (closing_quote_here) emit(o, '\\');
         emit_segment_end(o);
-        for (size_t k = 0; k < m; ++k) emit(o, static_cast<char>(input[i + k]));
+        emit_few(o, reinterpret_cast<const char *>(input + i), m);
       } else {
-        for (size_t k = 0; k < m; ++k) {
-          if (!emit_escape(o)) return false;
-          emit_octal(o, input[i + k]);
-        }
+        for (size_t k = 0; k < m; ++k)
+          if (!emit_octal_escape(o, input[i + k])) return false;
       }
       i += m;
       continue;
     }
-    const bool letter = c == byte_class::letter_escape ||
-                        (c == byte_class::shell_letter_escape && !(o.shell_run && o.omitting_quotes));
-    if (letter && escapes_on) {
-      if (!emit_escape(o)) return false;
-      emit(o, escape_letters[b]);
+    if (letters_here &&
+        (c == byte_class::letter_escape || c == byte_class::shell_letter_escape)) {
+      if (!emit_escape_letter(o, escape_letters[b])) return false;
       ++i;
       continue;
     }
@@ -918,8 +977,10 @@ size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t i
   // An empty input brings in the quotes of a shell run, through the fallback.
   if (input_size == 0 && settings.run_style == quoting_style::shell_always) return SIZE_MAX;
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
-  if (plain_run_end(plain_bytes(settings, flags), bytes, 0, input_size) != input_size)
-    return SIZE_MAX;
+  const plain_set plain = plain_bytes(settings, flags);
+  // Binary data and escapes mostly show at once.
+  if (input_size > 0 && !is_plain(plain, bytes[0])) return SIZE_MAX;
+  if (plain_run_end(plain, bytes, 0, input_size) != input_size) return SIZE_MAX;
   bool quoted = settings.quote != nullptr && !settings.omitting_quotes;
   size_t length = 0;
   if (quoted && length++ < out_size) out[0] = settings.quote[0];
@@ -965,9 +1026,16 @@ size_t quote_pass(char *out, size_t out_size, const char *input, size_t input_si
     opening_quote = left_quote;
     p.closing_quote = right_quote;
   }
-  p.closing_quote_length = p.closing_quote != nullptr ? strlen(p.closing_quote) : 0;
-  if (!p.omitting_quotes && opening_quote != nullptr)
-    put_bytes(p, opening_quote, strlen(opening_quote));
+  // The fixed quotes are one byte long.
+  p.closing_quote_length = p.closing_quote == nullptr ? 0
+                           : settings.quotes_fixed    ? 1
+                                                      : strlen(p.closing_quote);
+  if (!p.omitting_quotes && opening_quote != nullptr) {
+    if (settings.quotes_fixed)
+      put(p, opening_quote[0]);
+    else
+      put_bytes(p, opening_quote, strlen(opening_quote));
+  }
   p.check_closing_quote =
       p.escapes_on && p.run_style != quoting_style::shell_always && p.closing_quote_length > 0;
   if (p.check_closing_quote) p.plain.excluded[1] = static_cast<unsigned char>(p.closing_quote[0]);
@@ -975,6 +1043,36 @@ size_t quote_pass(char *out, size_t out_size, const char *input, size_t input_si
   if (!run_pass(p)) return SIZE_MAX;
   if (p.length < out_size) out[p.length] = '\0';
   return p.length;
+}
+
+// Whether a pass with `settings` would certainly end in the outer-quote fallback, found by
+// looking for a byte that ends it wherever it stands. In a single-byte locale and in UTF-8 no
+// character takes an ASCII byte in, so the pass reaches such a byte as a position of its own,
+// unless it falls back before. In UTF-8 the first byte above ASCII is also a position of its
+// own; when it cannot begin a character either, and escapes are on, it needs one. The pass can
+// then be left out.
+bool certain_fallback(const pass_settings &settings, const char *input, size_t input_size,
+                      charset_answers &answers) {
+  if (!settings.omitting_quotes) return false;
+  const uint64_t *bits = settings.fallback_bytes;
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
+  bool first_above_ascii = true;
+  for (size_t i = 0; i < input_size; ++i) {
+    unsigned char b = bytes[i];
+    if (b < 0x80) {
+      if (((bits[b / 64] >> (b % 64)) & 1) == 0) continue;
+      ask_locale(answers);
+      return answers.multibyte == 0 || answers.utf8;
+    }
+    if (first_above_ascii) {
+      first_above_ascii = false;
+      if (settings.escapes_on && b <= 0xC1) {  // a continuation byte or an overlong lead
+        ask_locale(answers);
+        if (answers.utf8) return true;
+      }
+    }
+  }
+  return false;
 }
 
 // Every style but literal: a pass over the rules, and the rerun if it ends in the outer-quote
@@ -989,10 +1087,12 @@ size_t quote_pass(char *out, size_t out_size, const char *input, size_t input_si
   answers.utf8 = false;
   for (int k = 0; k < 4; ++k)
     answers.byte_known[k] = answers.byte_printable[k] = answers.byte_can_lead[k] = 0;
-  size_t length = quote_pass(out, out_size, input, input_size, style, flags, escaped_chars,
-                             left_quote, right_quote, answers);
-  if (length != SIZE_MAX) return length;
   const pass_settings &settings = settings_of(style, flags);
+  if (!certain_fallback(settings, input, input_size, answers)) {
+    size_t length = quote_pass(out, out_size, input, input_size, style, flags, escaped_chars,
+                               left_quote, right_quote, answers);
+    if (length != SIZE_MAX) return length;
+  }
   quoting_style rerun_style =
       settings.escapes_on && settings.run_style == quoting_style::shell_always
           ? quoting_style::shell_escape_always
