@@ -837,7 +837,8 @@ struct output_state {
 // Runs the rules over the whole input; false when the pass ends in the outer-quote fallback.
 // The bytes of binary data and text that most inputs hold take a short way, with the output
 // state and the settings in locals: plain runs, bytes of class other whose sequence
-// quick_measure finds, and letter escapes. Every other position goes through rules_at, the
+// quick_measure finds, letter escapes, and NUL bytes where escapes are off (\t, \n and \r
+// end a shell run that leaves its quotes off, in rules_at). Every other position goes through rules_at, the
 // output state handed over to the pass record and back.
 bool run_pass(quoting_pass &p) {
   const unsigned char *const input = p.input;
@@ -855,8 +856,7 @@ bool run_pass(quoting_pass &p) {
                     p.dollar_segment_open,
                     p.omitting_quotes,
                     p.run_style == quoting_style::shell_always};
-  // Letter escapes taken here: \t, \n and \r end a shell run that leaves its quotes off.
-  const bool letters_here = escapes_on && !(o.shell_run && o.omitting_quotes);
+  const bool omit_nuls = (p.flags & QUOTING_FLAG_OMIT_NULS) != 0;
 
   size_t i = 0;
   while (i < n) {
@@ -904,9 +904,22 @@ bool run_pass(quoting_pass &p) {
       i += m;
       continue;
     }
-    if (letters_here &&
-        (c == byte_class::letter_escape || c == byte_class::shell_letter_escape)) {
-      if (!emit_escape_letter(o, escape_letters[b])) return false;
+    if (c == byte_class::nul && escapes_on && !closing_quote_here &&
+        (escape_set == nullptr || ((escape_set['0' / 32] >> ('0' % 32)) & 1) == 0)) {
+      // \0, or \000 before a digit outside a shell run, so that the digit is not read into it.
+      bool digit_next = !o.shell_run && i + 1 < n && input[i + 1] >= '0' && input[i + 1] <= '9';
+      if (!emit_escape(o, digit_next ? 3 : 1, '0', '0', '0')) return false;
+      ++i;
+      continue;
+    }
+    const bool letter = c == byte_class::letter_escape ||
+                        (c == byte_class::shell_letter_escape && !(o.shell_run && o.omitting_quotes));
+    if (letter || (c == byte_class::nul && !escapes_on)) {
+      if (letter && escapes_on) {
+        if (!emit_escape_letter(o, escape_letters[b])) return false;
+      } else if (c != byte_class::nul || !omit_nuls) {
+        if (!emit_tail(o, escape_set, b, closing_quote_here)) return false;
+      }
       ++i;
       continue;
     }
@@ -969,8 +982,9 @@ bool spares_plain_bytes(const uint32_t *escape_set) {
 // Most inputs need nothing but their quotes: when every byte is plain in a style whose quotes
 // are fixed, the text is the opening quote, the input and the closing quote. Stores it and
 // returns its length in that case; returns SIZE_MAX, storing nothing, otherwise.
-size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t input_size,
-                         quoting_style style, int flags, const uint32_t *escaped_chars) {
+inline size_t quote_plain_input(char *out, size_t out_size, const char *input,
+                                size_t input_size, quoting_style style, int flags,
+                                const uint32_t *escaped_chars) {
   const pass_settings &settings = settings_of(style, flags);
   if (!settings.quotes_fixed) return SIZE_MAX;
   if (settings.escape_set_consulted && !spares_plain_bytes(escaped_chars)) return SIZE_MAX;
