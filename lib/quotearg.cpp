@@ -520,6 +520,7 @@ void keep_if_invalid_by_itself(charset_answers &a, unsigned char b) {
     printable = (a.byte_printable[b / 64] & bit) != 0;
     return true;
   }
+  if (a.multibyte < 0) ask_locale(a);
   if (a.multibyte == 0) {
     m = 1;
     printable = isprint(b) != 0;
@@ -527,7 +528,7 @@ void keep_if_invalid_by_itself(charset_answers &a, unsigned char b) {
     if (printable) a.byte_printable[b / 64] |= bit;
     return true;
   }
-  if (!a.utf8) return false;  // also while the locale is still to be asked, by measure_sequence
+  if (!a.utf8) return false;
   if (b >= 0x80 && b <= 0xC1) {  // a continuation byte or an overlong lead: invalid by itself
     printable = false;
     m = 0;

@@ -191,6 +191,18 @@ const engine_case engine_cases[] = {
     {"C.UTF-8", qs::escape, 0, "", "FF 61 FF", "5C 33 37 37 61 5C 33 37 37"},
     {"C.UTF-8", qs::c, 0, "", "C3 28 C3 A9 C3", "22 5C 33 30 33 28 C3 A9 5C 33 30 33 22"},
     {"en_US.ISO-8859-1", qs::c, 0, "", "C3 01 C3 01", "22 C3 5C 30 30 31 C3 5C 30 30 31 22"},
+    // Bytes above ASCII that a style leaving its quotes off must look at in their character: a
+    // continuation byte inside one is not a byte on its own, and a two-byte lead begins a
+    // printable character.
+    {"C.UTF-8", qs::c_maybe, 0, "", "C3 A9", "C3 A9"},
+    {"C.UTF-8", qs::shell_escape, 0, "", "63 61 66 C3 A9", "63 61 66 C3 A9"},
+    {"C.UTF-8", qs::c_maybe, 0, "", "80 61", "22 5C 32 30 30 61 22"},
+    {"C.UTF-8", qs::shell, 0, "", "80 61", "80 61"},
+    {"C.UTF-8", qs::escape, 0, "", "C2 A9 C2", "C2 A9 5C 33 30 32"},
+    // Control bytes and NUL bytes written as they are, or dropped, where escapes are off.
+    {"C", qs::shell_always, 0, "", "61 00 07 09 62", "27 61 00 07 09 62 27"},
+    {"C", qs::shell_always, omit_nuls, "", "61 00 07 09 62", "27 61 07 09 62 27"},
+    {"C.UTF-8", qs::shell, omit_nuls, "", "00 01 0A", "27 01 0A 27"},
     {"C", qs::custom, 0, "", "61 3E 3E 62 3E", "3C 3C 61 5C 3E 3E 62 3E 3E 3E", "<<", ">>"},
     {"C", qs::custom, omit_quotes, "", "61 3E 3E 62", "3C 3C 61 5C 3E 3E 62 3E 3E", "<<", ">>"},
     {"C", qs::custom, 0, "", "61 5C", "61 5C 5C", "", ""},
