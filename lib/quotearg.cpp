@@ -529,13 +529,20 @@ void keep_if_invalid_by_itself(charset_answers &a, unsigned char b) {
     return true;
   }
   if (!a.utf8) return false;
-  if (b >= 0x80 && b <= 0xC1) {  // a continuation byte or an overlong lead: invalid by itself
+  wchar_t w;
+  if (b != 0 && b < 0x80) {  // a character of its own, as utf8_character finds
+    printable = iswprint(static_cast<wint_t>(b)) != 0;
+    m = 1;
+    a.byte_known[b / 64] |= bit;
+    if (printable) a.byte_printable[b / 64] |= bit;
+    return true;
+  }
+  if (b <= 0xC1) {  // a continuation byte or an overlong lead: invalid by itself
     printable = false;
     m = 0;
     a.byte_known[b / 64] |= bit;
     return true;
   }
-  wchar_t w;
   size_t r = utf8_character(input + i, n - i, w);
   if (r == static_cast<size_t>(-1)) {
     printable = false;
@@ -547,16 +554,12 @@ void keep_if_invalid_by_itself(charset_answers &a, unsigned char b) {
   // A continuation byte is never one that a shell reads as special.
   printable = iswprint(static_cast<wint_t>(w)) != 0;
   m = r;
-  if (r == 1) {
-    a.byte_known[b / 64] |= bit;
-    if (printable) a.byte_printable[b / 64] |= bit;
-  }
   return true;
 }
 
 // The length `m` of the character sequence at `i` and whether it is printable; false when the
 // pass must take the outer-quote fallback instead.
-bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
+[[gnu::noinline]] bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
   unsigned char b = p.input[i];
   ask_locale(*p.answers);
   // Some answers hold wherever the byte stands and are kept for the rest of the call: in a
@@ -771,6 +774,20 @@ struct output_state {
   for (size_t k = 0; k < count; ++k) emit(o, bytes[k]);
 }
 
+// emit_escape where the output may run out of room: stores what fits, byte by byte, and returns
+// the length after the escape. Out of line: it is rarely needed.
+[[gnu::noinline]] size_t emit_escape_near_the_end(char *out, size_t out_size, size_t length,
+                                                  bool open_segment, size_t count, char a, char b,
+                                                  char c) {
+  const char text[7] = {'\'', '$', '\'', '\\', a, b, c};
+  size_t first = open_segment ? 0 : 3;
+  for (size_t k = first; k < 4 + count; ++k) {
+    if (length < out_size) out[length] = text[k];
+    ++length;
+  }
+  return length;
+}
+
 // An escape: its backslash, after the opening of a dollar segment in a shell run, then the
 // `count` bytes `a`, `b`, `c` (a letter, or three octal digits). False when quotes are being
 // left off, where an escape ends the pass in the fallback instead. The bytes go straight to
@@ -797,13 +814,7 @@ struct output_state {
     o.length += (open_segment ? 4 : 1) + count;
     return true;
   }
-  if (open_segment) emit_few(o, "'$'", 3);
-  emit(o, '\\');
-  emit(o, a);
-  if (count > 1) {
-    emit(o, b);
-    emit(o, c);
-  }
+  o.length = emit_escape_near_the_end(o.out, o.out_size, o.length, open_segment, count, a, b, c);
   return true;
 }
 
@@ -983,9 +994,8 @@ bool spares_plain_bytes(const uint32_t *escape_set) {
 // Most inputs need nothing but their quotes: when every byte is plain in a style whose quotes
 // are fixed, the text is the opening quote, the input and the closing quote. Stores it and
 // returns its length in that case; returns SIZE_MAX, storing nothing, otherwise.
-inline size_t quote_plain_input(char *out, size_t out_size, const char *input,
-                                size_t input_size, quoting_style style, int flags,
-                                const uint32_t *escaped_chars) {
+size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t input_size,
+                         quoting_style style, int flags, const uint32_t *escaped_chars) {
   const pass_settings &settings = settings_of(style, flags);
   if (!settings.quotes_fixed) return SIZE_MAX;
   if (settings.escape_set_consulted && !spares_plain_bytes(escaped_chars)) return SIZE_MAX;
