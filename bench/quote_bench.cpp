@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "locale_charset.h"
+#include "messages.h"
 #include "quotearg.h"
 
 namespace {
@@ -175,6 +177,30 @@ void bench_cell(benchmark::State &state, const quoting_options *options,
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(calls * size));
 }
 
+// What the locale and clocale styles must ask on every call before they quote a byte: the
+// catalogue's translations of the two quotation-mark messages, and the encoding name. Timed
+// like a cell, beside the copy loop on the same input, to show how much of those styles' time
+// it takes.
+void bench_lookups(benchmark::State &state, const std::string *input) {
+  const char *bytes = input->data();
+  size_t size = input->size();
+  std::vector<char> copy_out(size + 1);
+  size_t calls = std::max<size_t>(1, batch_bytes / size);
+  double best_lookups = 1e300, best_copy = 1e300;
+  for (auto _ : state) {
+    double copy = time_batch(calls, [&] {
+      return copy_reference(copy_out.data(), copy_out.size(), bytes, size);
+    });
+    double lookups = time_batch(calls, [&] {
+      return translate("`") != translate("'") && locale_charset() != nullptr;
+    });
+    best_copy = std::min(best_copy, copy);
+    best_lookups = std::min(best_lookups, lookups);
+    state.SetIterationTime(lookups);
+  }
+  state.counters["time_per_copy_time"] = best_lookups / best_copy;
+}
+
 // Prints the table and the goals at the end instead of a line per run.
 class table_reporter : public benchmark::BenchmarkReporter {
  public:
@@ -185,6 +211,10 @@ class table_reporter : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.run_name.function_name == lookups_name) {
+        lookups_ratio_ = counter(run, "time_per_copy_time");
+        continue;
+      }
       auto found = cells_->find(run.run_name.function_name);
       if (found == cells_->end()) continue;
       const cell &at = found->second;
@@ -197,8 +227,14 @@ class table_reporter : public benchmark::BenchmarkReporter {
 
   void Finalize() override {
     print_table();
+    if (lookups_ratio_ > 0)
+      printf("the catalogue lookups and the encoding name alone, which the locale and clocale\n"
+             "styles ask for on every call: %.2f x copy at 16 B\n\n",
+             lookups_ratio_);
     print_goals();
   }
+
+  static constexpr const char *lookups_name = "catalogue-lookups/16";
 
  private:
   struct figures {
@@ -279,10 +315,18 @@ class table_reporter : public benchmark::BenchmarkReporter {
     }
     print_goal("engine: every style on every input within 20x of the copy loop", 20, every_style,
                every_kind);
+    std::vector<size_t> without_locale_marks;
+    for (size_t style = 0; style < style_count; ++style)
+      if (style_table[style].style != quoting_style::locale &&
+          style_table[style].style != quoting_style::clocale)
+        without_locale_marks.push_back(style);
+    print_goal("engine: every style but locale, clocale on every input within 20x", 20,
+               without_locale_marks, every_kind);
   }
 
   const std::map<std::string, cell> *cells_;
   figures figures_[style_count][kind_count][size_count];
+  double lookups_ratio_ = 0;
 };
 
 }  // namespace
@@ -320,6 +364,11 @@ int main(int argc, char **argv) {
       }
     }
   }
+
+  static std::string lookups_input = plain_ascii(16);
+  benchmark::RegisterBenchmark(table_reporter::lookups_name, bench_lookups, &lookups_input)
+      ->UseManualTime()
+      ->MinTime(0.1);
 
   table_reporter reporter(&cells);
   benchmark::RunSpecifiedBenchmarks(&reporter);
