@@ -148,33 +148,42 @@ double time_batch(size_t calls, Work work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Times a batch of the copy loop and a batch of the engine on the same input, in turn, and
-// keeps the fastest batch of each: other work on the machine only ever slows a batch down, and
-// the two figures of a ratio are taken side by side. The iteration time is the engine's.
+// Times a batch of the copy loop and a batch of `work` (one call per input) on the same input,
+// in turn, and keeps the fastest batch of each: other work on the machine only ever slows a
+// batch down, and the two figures of a ratio are taken side by side. The iteration time is that
+// of `work`.
+template <typename Work>
+void bench_beside_copy(benchmark::State &state, const std::string *input, Work work) {
+  const char *bytes = input->data();
+  size_t size = input->size();
+  std::vector<char> copy_out(size + 1);
+  size_t calls = std::max<size_t>(1, batch_bytes / size);
+  double best_work = 1e300, best_copy = 1e300;
+  for (auto _ : state) {
+    double copy = time_batch(calls, [&] {
+      return copy_reference(copy_out.data(), copy_out.size(), bytes, size);
+    });
+    double timed = time_batch(calls, work);
+    best_copy = std::min(best_copy, copy);
+    best_work = std::min(best_work, timed);
+    state.SetIterationTime(timed);
+  }
+  double batch = static_cast<double>(calls * size);
+  state.counters["engine_bytes_per_second"] = batch / best_work;
+  state.counters["copy_bytes_per_second"] = batch / best_copy;
+  state.counters["time_per_copy_time"] = best_work / best_copy;
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(calls * size));
+}
+
+// One cell: the engine in one style on one input.
 void bench_cell(benchmark::State &state, const quoting_options *options,
                 const std::string *input) {
   const char *bytes = input->data();
   size_t size = input->size();
   std::vector<char> engine_out(quotearg_buffer(nullptr, 0, bytes, size, options) + 1);
-  std::vector<char> copy_out(size + 1);
-  size_t calls = std::max<size_t>(1, batch_bytes / size);
-  double best_engine = 1e300, best_copy = 1e300;
-  for (auto _ : state) {
-    double copy = time_batch(calls, [&] {
-      return copy_reference(copy_out.data(), copy_out.size(), bytes, size);
-    });
-    double engine = time_batch(calls, [&] {
-      return quotearg_buffer(engine_out.data(), engine_out.size(), bytes, size, options);
-    });
-    best_copy = std::min(best_copy, copy);
-    best_engine = std::min(best_engine, engine);
-    state.SetIterationTime(engine);
-  }
-  double batch = static_cast<double>(calls * size);
-  state.counters["engine_bytes_per_second"] = batch / best_engine;
-  state.counters["copy_bytes_per_second"] = batch / best_copy;
-  state.counters["time_per_copy_time"] = best_engine / best_copy;
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(calls * size));
+  bench_beside_copy(state, input, [&] {
+    return quotearg_buffer(engine_out.data(), engine_out.size(), bytes, size, options);
+  });
 }
 
 // What the locale and clocale styles must ask on every call before they quote a byte: the
@@ -182,23 +191,9 @@ void bench_cell(benchmark::State &state, const quoting_options *options,
 // like a cell, beside the copy loop on the same input, to show how much of those styles' time
 // it takes.
 void bench_lookups(benchmark::State &state, const std::string *input) {
-  const char *bytes = input->data();
-  size_t size = input->size();
-  std::vector<char> copy_out(size + 1);
-  size_t calls = std::max<size_t>(1, batch_bytes / size);
-  double best_lookups = 1e300, best_copy = 1e300;
-  for (auto _ : state) {
-    double copy = time_batch(calls, [&] {
-      return copy_reference(copy_out.data(), copy_out.size(), bytes, size);
-    });
-    double lookups = time_batch(calls, [&] {
-      return translate("`") != translate("'") && locale_charset() != nullptr;
-    });
-    best_copy = std::min(best_copy, copy);
-    best_lookups = std::min(best_lookups, lookups);
-    state.SetIterationTime(lookups);
-  }
-  state.counters["time_per_copy_time"] = best_lookups / best_copy;
+  bench_beside_copy(state, input, [] {
+    return translate("`") != translate("'") && locale_charset() != nullptr;
+  });
 }
 
 // Prints the table and the goals at the end instead of a line per run.
