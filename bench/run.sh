@@ -64,6 +64,7 @@ locale_env() {
 
 # ---- helpers ---------------------------------------------------------------------------------
 goals=()
+notes=()
 goal() {  # TEXT PASSED(0/1)
   local verdict=MISS
   [ "$2" = 1 ] && verdict=PASS
@@ -269,6 +270,9 @@ if [ "$engine_built" = yes ]; then
       text=$(echo "$text" | sed 's/  */ /g; s/^engine: /engine ('"$locale"'): /')
       goal "$text" "$([ "$verdict" = PASS ] && echo 1 || echo 0)"
     done < <(grep '^GOAL ' "$results/quote-$locale.txt")
+    lookups=$(sed -n 's/^styles ask for on every call: \(.*\) x copy at 16 B$/\1/p' \
+      "$results/quote-$locale.txt")
+    [ -n "$lookups" ] && notes+=("engine ($locale): the catalogue lookups that locale and clocale make on every call take ${lookups}x the copy loop at 16 B by themselves")
   done
 elif [ "$only_startup" = no ]; then
   goal "engine: benchmark not built" 0
@@ -278,3 +282,4 @@ fi
 echo
 echo "== goals =="
 printf '%s\n' "${goals[@]}"
+[ "${#notes[@]}" = 0 ] || printf 'note: %s\n' "${notes[@]}"
