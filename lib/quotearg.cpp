@@ -302,7 +302,7 @@ unsigned plain_bits(const plain_classifier &classifier, const unsigned char *p) 
 // answers do not depend on the style. Bytes whose answer holds wherever they stand are kept by
 // bit, and of those the printable ones. See measure_sequence.
 struct charset_answers {
-  signed char multibyte;  // MB_CUR_MAX > 1; -1 until asked, on the first byte of class other
+  signed char multibyte;  // MB_CUR_MAX > 1; -1 until asked (ask_locale), at most once a call
   bool utf8;              // the locale's encoding is UTF-8; set with `multibyte`
   uint64_t byte_known[4];
   uint64_t byte_printable[4];
@@ -440,7 +440,8 @@ bool invalid_by_itself(unsigned char b) {
 // where that is what mbrtowc gives from the initial state of a UTF-8 locale, and leaves every
 // other case to mbrtowc by returning 0. A test compares the two over all short sequences.
 inline size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
-  static constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are invalid
+  // Forms shorter than these are invalid.
+  static constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
   const unsigned char lead = s[0];
   size_t length;
   uint32_t value;
@@ -849,9 +850,10 @@ struct output_state {
 // Runs the rules over the whole input; false when the pass ends in the outer-quote fallback.
 // The bytes of binary data and text that most inputs hold take a short way, with the output
 // state and the settings in locals: plain runs, bytes of class other whose sequence
-// quick_measure finds, letter escapes, and NUL bytes where escapes are off (\t, \n and \r
-// end a shell run that leaves its quotes off, in rules_at). Every other position goes through rules_at, the
-// output state handed over to the pass record and back.
+// quick_measure finds, letter escapes (but \t, \n and \r where a shell run leaves its quotes
+// off: they end it), and NUL bytes (but where their escape's digit is in the extra escape set).
+// Every other position goes through rules_at, the output state handed over to the pass record
+// and back.
 bool run_pass(quoting_pass &p) {
   const unsigned char *const input = p.input;
   const size_t n = p.input_size;
@@ -924,8 +926,9 @@ bool run_pass(quoting_pass &p) {
       ++i;
       continue;
     }
-    const bool letter = c == byte_class::letter_escape ||
-                        (c == byte_class::shell_letter_escape && !(o.shell_run && o.omitting_quotes));
+    const bool letter =
+        c == byte_class::letter_escape ||
+        (c == byte_class::shell_letter_escape && !(o.shell_run && o.omitting_quotes));
     if (letter || (c == byte_class::nul && !escapes_on)) {
       if (letter && escapes_on) {
         if (!emit_escape_letter(o, escape_letters[b])) return false;
