@@ -476,17 +476,6 @@ inline size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
   return length;
 }
 
-// mbrtowc for the sequence at `start`, in the pass's encoding; `first` when from the initial
-// state at the start of a sequence, where a UTF-8 locale's common cases are decoded by hand.
-size_t convert(const quoting_pass &p, size_t start, bool first, wchar_t &w, mbstate_t &state) {
-  const char *bytes = reinterpret_cast<const char *>(p.input) + start;
-  if (first && p.answers->utf8) {
-    size_t r = utf8_character(p.input + start, p.input_size - start, w);
-    if (r != 0) return r;  // the state stays the initial one, as mbrtowc leaves it
-  }
-  return mbrtowc(&w, bytes, p.input_size - start, &state);
-}
-
 // Asks the locale, once a call, whether it is multibyte and whether its encoding is UTF-8.
 void ask_locale(charset_answers &a) {
   if (a.multibyte >= 0) return;
@@ -496,13 +485,12 @@ void ask_locale(charset_answers &a) {
 }
 
 // Keeps byte `b` as unprintable for the rest of the call when it is invalid by itself; the
-// other answer is kept too, so that a byte is asked about once a call.
+// other answer is kept too, so that a byte is asked about once a call. (The bytes that UTF-8
+// refuses by themselves, quick_measure knows without asking.)
 void keep_if_invalid_by_itself(charset_answers &a, unsigned char b) {
   const uint64_t bit = uint64_t{1} << (b % 64);
   if ((a.byte_can_lead[b / 64] & bit) != 0) return;
-  wchar_t w;
-  size_t decided = a.utf8 ? utf8_character(&b, 1, w) : 0;
-  if (decided != 0 ? decided == static_cast<size_t>(-1) : invalid_by_itself(b))
+  if (invalid_by_itself(b))
     a.byte_known[b / 64] |= bit;
   else
     a.byte_can_lead[b / 64] |= bit;
@@ -582,7 +570,9 @@ void keep_if_invalid_by_itself(charset_answers &a, unsigned char b) {
     wchar_t w;
     size_t start = i + m;
     mbstate_t before = state;
-    size_t r = convert(p, start, m == 0, w, state);
+    // In UTF-8, quick_measure has decoded by hand every form that utf8_character can.
+    size_t r = mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start,
+                       p.input_size - start, &state);
     if (r == 0) return true;
     if (r == static_cast<size_t>(-2) &&
         !could_be_completed(p.input + start, p.input_size - start, before))
@@ -878,12 +868,7 @@ bool run_pass(quoting_pass &p) {
     if (copy_plain_runs && is_plain(plain, b)) {
       size_t end = plain_run_end(plain, input, i, n);
       emit_segment_end(o);
-      if (o.length < o.out_size && o.out_size - o.length >= end - i) {
-        memcpy(o.out + o.length, input + i, end - i);
-        o.length += end - i;
-      } else {
-        o.length = store_at(o.out, o.out_size, o.length, input + i, end - i);
-      }
+      o.length = store_at(o.out, o.out_size, o.length, input + i, end - i);
       i = end;
       continue;
     }
