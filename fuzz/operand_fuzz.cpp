@@ -17,14 +17,9 @@
 
 #include "c_strtod.h"
 #include "dtotimespec.h"
+#include "operand.h"
 #include "xstrtod.h"
 #include "fuzz_check.h"
-
-// The command's operand rule lives beside its main, which is renamed out of the way.
-int halto_main(int argc, char **argv);
-#define main halto_main
-#include "main.cpp"
-#undef main
 
 namespace {
 

@@ -6,53 +6,15 @@
 #include <locale.h>
 #include <stdlib.h>
 
-#include "c_strtod.h"
 #include "close_stdout.h"
 #include "long_options.h"
 #include "messages.h"
+#include "operand.h"
 #include "progname.h"
 #include "quotearg.h"
 #include "settings.h"
 #include "usage.h"
 #include "xnanosleep.h"
-#include "xstrtod.h"
-
-namespace {
-
-struct suffix_multiplier {
-  char suffix;
-  double multiplier;
-};
-
-constexpr suffix_multiplier suffix_table[] = {
-    {'s', 1},
-    {'m', 60},
-    {'h', 60 * 60},
-    {'d', 60 * 60 * 24},
-};
-
-// Seconds per unit of the one suffix byte at `rest`; 0 for no valid suffix.
-double suffix_seconds(const char *rest) {
-  if (rest[0] == '\0') return 1;
-  if (rest[1] != '\0') return 0;
-  for (const suffix_multiplier &row : suffix_table)
-    if (row.suffix == rest[0]) return row.multiplier;
-  return 0;
-}
-
-// Reads one NUMBER[SUFFIX] operand as seconds; false if it is not a valid interval.
-bool interval_seconds(const char *operand, double *seconds) {
-  const char *rest;
-  double value;
-  if (!xstrtod(operand, &rest, &value, c_strtod)) return false;
-  if (!(value >= 0)) return false;  // negative or NaN
-  double multiplier = suffix_seconds(rest);
-  if (multiplier == 0) return false;
-  *seconds = value * multiplier;
-  return true;
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
   set_program_name(argv[0]);
