@@ -1,4 +1,4 @@
-// halto - an operand, NUMBER[SUFFIX], read as a number of seconds.
+// halto - operands, NUMBER[SUFFIX], read as numbers of seconds.
 #include "operand.h"
 
 #include "c_strtod.h"
@@ -37,5 +37,17 @@ bool interval_seconds(const char *operand, double *seconds) {
   double multiplier = suffix_seconds(rest);
   if (multiplier == 0) return false;
   *seconds = value * multiplier;
+  return true;
+}
+
+bool sum_of_intervals(int count, char *const *arguments, double *total) {
+  if (count < 1) return false;
+  double sum = 0;
+  for (int i = 0; i < count; ++i) {
+    double seconds;
+    if (arguments[i][0] == '-' || !interval_seconds(arguments[i], &seconds)) return false;
+    sum += seconds;
+  }
+  *total = sum;
   return true;
 }

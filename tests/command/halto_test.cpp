@@ -456,4 +456,70 @@ TEST_F(CommandWait, NoWaitAfterAnyInvalidOperand) {
   EXPECT_EQ(pieces(), "");
 }
 
+
+// A run whose arguments are all valid intervals leaves the locale alone until a message needs
+// it; "--" in front sends the same operands the full way, through the option screening. Both
+// must wait alike and, where the wait fails, report alike, in the user's language.
+TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
+  const std::vector<std::string> rows[] = {
+      {"0"}, {"1.5m", "30"}, {" \t5"}, {"+5"}, {"0x1d"}, {"1e-300"}, {"48d", "1.25"},
+  };
+  for (const char *locale : {"C", "C.UTF-8", "de_DE.UTF-8"}) {
+    for (const char *probe_errno : {"", "HALTO_PROBE_ERRNO=22"}) {
+      for (const std::vector<std::string> &args : rows) {
+        SCOPED_TRACE(std::string(locale) + " " + probe_errno + " " + joined(args));
+        std::vector<std::string> env = locale_env(locale);
+        if (*probe_errno != '\0') env.push_back(probe_errno);
+        process_result quiet = run_probe(args, env);
+        std::string quiet_pieces = pieces();
+        std::vector<std::string> full_args = {"--"};
+        full_args.insert(full_args.end(), args.begin(), args.end());
+        process_result full = run_probe(full_args, env);
+        EXPECT_EQ(quiet.status, full.status);
+        EXPECT_EQ(quiet.out, full.out);
+        EXPECT_EQ(quiet.err, full.err);
+        EXPECT_EQ(quiet_pieces, pieces());
+        if (*probe_errno == '\0') {
+          EXPECT_EQ(quiet.status, 0);
+          EXPECT_EQ(quiet.err, "");
+        } else {
+          EXPECT_EQ(quiet.status, 1);
+          const std::string message = std::string(locale) == "de_DE.UTF-8"
+                                          ? "halto: Echtzeituhr kann nicht gelesen werden: "
+                                          : "halto: cannot read realtime clock: Invalid argument\n";
+          EXPECT_EQ(quiet.err.substr(0, message.size()), message);
+        }
+      }
+    }
+  }
+}
+
+// What the quiet start saves: the locale's files and the catalogue are never opened. The same
+// operands behind "--" open them, which shows that the trace would see them.
+TEST(Command, AQuietStartOpensNoLocaleFile) {
+  const std::string folder = make_temp_folder("halto-trace");
+  ASSERT_FALSE(folder.empty());
+  const std::string log = folder + "/trace";
+  auto opened = [&](const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log,
+                                     HALTO_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    process_result r = run_process("/usr/bin/strace", argv, with_env(locale_env("de_DE.UTF-8")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream trace(log);
+    std::stringstream text;
+    text << trace.rdbuf();
+    return text.str();
+  };
+  const std::string locale_files = std::string("\"") + HALTO_TEST_LOCALES + "/";
+  const std::string quiet = opened({"0", "0.001s"});
+  EXPECT_NE(quiet.find("libc.so"), std::string::npos) << quiet;  // the trace saw the start
+  EXPECT_EQ(quiet.find(locale_files), std::string::npos) << quiet;
+  EXPECT_EQ(quiet.find(".mo\""), std::string::npos) << quiet;
+  EXPECT_EQ(quiet.find("/usr/lib/locale/"), std::string::npos) << quiet;
+  const std::string full = opened({"--", "0", "0.001s"});
+  EXPECT_NE(full.find(locale_files), std::string::npos) << full;
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
