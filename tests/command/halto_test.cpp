@@ -504,7 +504,9 @@ TEST(Command, AQuietStartOpensNoLocaleFile) {
     std::vector<std::string> argv = {"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log,
                                      HALTO_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    process_result r = run_process("/usr/bin/strace", argv, with_env(locale_env("de_DE.UTF-8")));
+    std::vector<std::string> env = locale_env("de_DE.UTF-8");
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the leak check refuses to run when traced
+    process_result r = run_process("/usr/bin/strace", argv, with_env(env));
     EXPECT_EQ(r.status, 0) << r.err;
     std::ifstream trace(log);
     std::stringstream text;
