@@ -1,4 +1,8 @@
 // halto tests - the translations in po/: formats, layout and the literal parts of each text.
+#include <locale.h>
+#include <stdlib.h>
+#include <wchar.h>
+
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -107,16 +111,45 @@ std::vector<std::string> literal_parts(const std::string &text) {
   return found;
 }
 
-size_t columns(const std::string &line) {
-  return static_cast<size_t>(std::count_if(line.begin(), line.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // UTF-8 lead bytes only
-  }));
+// The C.UTF-8 of the test locales, whatever the locale of the process: the texts of every
+// catalogue are UTF-8. Null if it cannot be loaded.
+locale_t utf8_characters() {
+  static const locale_t characters = [] {
+    setenv("LOCPATH", HALTO_TEST_LOCALES, 1);
+    return newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  }();
+  return characters;
 }
 
-size_t widest_line(const std::string &text) {
-  size_t widest = 0;
+// The columns a terminal gives `line`, as the C library's wcwidth counts them: two for a wide
+// character (Chinese, Japanese), none for a combining one. -1 when the line is not valid UTF-8
+// or holds a character without a width (a control character), or without the UTF-8 locale.
+int columns(const std::string &line) {
+  locale_t characters = utf8_characters();
+  if (characters == static_cast<locale_t>(0)) return -1;
+  locale_t previous = uselocale(characters);
+  mbstate_t state{};
+  int total = 0;
+  for (size_t at = 0; at < line.size() && total >= 0;) {
+    wchar_t character;
+    size_t length = mbrtowc(&character, line.data() + at, line.size() - at, &state);
+    int width = length == 0 || length > line.size() - at ? -1 : wcwidth(character);
+    total = width < 0 ? -1 : total + width;
+    at += length;
+  }
+  uselocale(previous);
+  return total;
+}
+
+// The columns of the widest line of `text`; -1 when a line has none (see columns).
+int widest_line(const std::string &text) {
+  int widest = 0;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) widest = std::max(widest, columns(line));
+  for (std::string line; std::getline(in, line);) {
+    int width = columns(line);
+    if (width < 0) return -1;
+    widest = std::max(widest, width);
+  }
   return widest;
 }
 
@@ -140,6 +173,23 @@ TEST(Catalogue, DirectiveScanSeesWhatPrintfSees) {
             (std::vector<std::string>{"%2$s", "%1$-10.3lf"}));
   EXPECT_NE(directives("Geschrieben von %s.\n"), directives("Written by %s and %s.\n"));
   EXPECT_NE(directives("%d %s"), directives("%s %d"));
+}
+
+// A Chinese or Japanese character takes two columns, an accented letter written as a letter
+// and a combining accent takes one; the bytes would say otherwise for all of these.
+TEST(Catalogue, ColumnsAreWhatATerminalShows) {
+  EXPECT_EQ(columns("halto 5x"), 8);
+  EXPECT_EQ(columns("„5x“ «5x» Übersetzung"), 21);
+  EXPECT_EQ(columns("e\u0301t\u00e9"), 3);
+  EXPECT_EQ(columns("使用法: 「5x」"), 14);
+  EXPECT_EQ(columns("暂停（秒）"), 10);
+  EXPECT_EQ(columns(""), 0);
+  EXPECT_EQ(columns("\xE4\xBD"), -1);  // cut off in the middle of a character
+  EXPECT_EQ(columns("\xFF"), -1);
+  EXPECT_EQ(columns("a\tb"), -1);
+  std::string forty_wide;
+  for (int i = 0; i < 4; ++i) forty_wide += "一二三四五六七八九十";
+  EXPECT_EQ(widest_line("short\n" + forty_wide + "\nshort\n"), 80);
 }
 
 TEST(Catalogue, EveryLanguageIsListedAndRead) {
@@ -172,8 +222,9 @@ TEST(Catalogue, TranslationsKeepTheLayout) {
       SCOPED_TRACE(name + ".po:" + std::to_string(entry.line));
       EXPECT_EQ(leading_newlines(entry.msgstr), leading_newlines(entry.msgid));
       EXPECT_EQ(trailing_newlines(entry.msgstr), trailing_newlines(entry.msgid));
-      EXPECT_LE(widest_line(entry.msgstr), std::max<size_t>(79, widest_line(entry.msgid)))
-          << entry.msgstr;
+      int widest = widest_line(entry.msgstr);
+      EXPECT_GE(widest, 0) << "not printable UTF-8: " << entry.msgstr;
+      EXPECT_LE(widest, std::max(79, widest_line(entry.msgid))) << entry.msgstr;
     }
   }
 }
