@@ -42,6 +42,26 @@ const std::string german_hint = "Weitere Informationen mit „halto --help“.\n
 const std::string french_hint = "Essayez «\u00a0halto --help\u00a0» pour plus d’informations.\n";
 const std::string english_hint = "Try 'halto --help' for more information.\n";
 
+// The English help as lines, in a locale without a catalogue.
+std::vector<std::string> english_help_lines() {
+  process_result english = run_halto({"--help"}, locale_env("C.UTF-8"));
+  EXPECT_EQ(english.status, 0);
+  return lines_of(english.out);
+}
+
+// The whole help is translated: no line of the English help is left, the layout (blank lines,
+// the number of lines) is kept, and the translation line is there or not.
+void expect_translated_help(const std::string &help, const std::vector<std::string> &english_lines,
+                            bool has_translation_line) {
+  const std::vector<std::string> lines = lines_of(help);
+  for (const std::string &line : english_lines) {
+    if (line.empty()) continue;
+    EXPECT_EQ(help.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 2);
+  EXPECT_EQ(lines.size(), english_lines.size() - (has_translation_line ? 0 : 1));
+}
+
 // Diagnostics on standard error: the message, the operand in the catalogue's marks (or the
 // encoding's marks where no catalogue applies), then the hint.
 TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
@@ -63,12 +83,13 @@ TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
       {locale_env("fr_FR.UTF-8"), {"5x"}, "halto: intervalle de temps invalide «\u00a05x\u00a0»\n" + french_hint},
       {locale_env("en_US.UTF-8"), {}, "halto: missing operand\n" + english_hint},
       {locale_env("en_US.UTF-8"), {"5x"}, "halto: invalid time interval ‘5x’\n" + english_hint},
-      {locale_env("zh_CN.GB18030"), {}, "halto: missing operand\n" + english_hint},
-      {locale_env("zh_CN.GB18030"),
+      // English messages in a GB18030 locale: the encoding's own marks.
+      {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"}, {}, "halto: missing operand\n" + english_hint},
+      {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
        {"5x"},
        "halto: invalid time interval \xA1\xAE" "5x\xA1\xAF\n" + english_hint},
       // LANGUAGE picks the first language with a catalogue, and only outside the C locale.
-      {{locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=it:fr:de"},
+      {{locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=sv:fr:de"},
        {"5x"},
        "halto: intervalle de temps invalide «\u00a05x\u00a0»\n" + french_hint},
       {{locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=en"},
@@ -94,6 +115,7 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
   ASSERT_EQ(english.status, 0);
   const std::vector<std::string> english_lines = lines_of(english.out);
   ASSERT_EQ(english_lines.size(), 15u);
+  ASSERT_EQ(english_help_lines(), english_lines);
 
   struct row {
     std::vector<std::string> env;
@@ -121,13 +143,8 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), r.first_line);
     EXPECT_EQ(lines.back(), r.last_line);
-    for (const std::string &line : english_lines) {
-      if (line.empty()) continue;
-      EXPECT_EQ(result.out.find(line), std::string::npos) << line;
-    }
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 2);
     bool has_translation_line = !r.translation_line.empty();
-    EXPECT_EQ(lines.size(), english_lines.size() - (has_translation_line ? 0 : 1));
+    expect_translated_help(result.out, english_lines, has_translation_line);
     if (has_translation_line) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), r.translation_line), lines.end());
     }
@@ -136,13 +153,157 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
   // No catalogue for these languages: the English help, with the translation line only where
   // the locale's name does not start with "en_".
   process_result american = run_halto({"--help"}, locale_env("en_US.UTF-8"));
-  process_result chinese = run_halto({"--help"}, locale_env("zh_CN.GB18030"));
+  process_result chinese = run_halto({"--help"}, locale_env("zh_TW.BIG5"));
   const std::string english_translation_line =
       "Report halto translation bugs to <https://toolrack.orvane.example/translation/>\n";
   std::string without_line = english.out;
   without_line.erase(without_line.find(english_translation_line), english_translation_line.size());
   EXPECT_EQ(chinese.out, english.out);
   EXPECT_EQ(american.out, without_line);
+}
+
+// Every catalogue in a UTF-8 locale of its language, byte for byte: the first lines of the
+// help, its last lines (the translation line and where the manual is), and a rejected operand
+// in the catalogue's quotation marks with the hint after it.
+struct language_case {
+  const char *locale;
+  std::string help_head;
+  std::string help_tail;
+  std::string rejected;
+};
+
+const language_case languages[] = {
+    {"de_DE.UTF-8",
+     "Aufruf: halto ZAHL[SUFFIX]...\n"
+     "  oder: halto OPTION\n"
+     "Wartet ZAHL Sekunden.  SUFFIX kann 's' für Sekunden (die Vorgabe), 'm' für\n",
+     "Übersetzungsfehler in halto an <https://toolrack.orvane.example/translation/>\n"
+     "Vollständige Dokumentation: <https://toolrack.orvane.example/halto>\n"
+     "oder lokal verfügbar mit: info '(toolrack) halto invocation'\n",
+     "halto: ungültiges Zeitintervall „5x“\n" + german_hint},
+    {"fr_FR.UTF-8",
+     "Utilisation\u00a0: halto NOMBRE[SUFFIXE]...\n"
+     "         ou\u00a0: halto OPTION\n"
+     "Attendre NOMBRE secondes.  SUFFIXE peut être 's' pour secondes (par défaut),\n",
+     "Erreurs de traduction de halto\u00a0: <https://toolrack.orvane.example/translation/>\n"
+     "Documentation complète\u00a0: <https://toolrack.orvane.example/halto>\n"
+     "ou disponible localement via\u00a0: info '(toolrack) halto invocation'\n",
+     "halto: intervalle de temps invalide «\u00a05x\u00a0»\n" + french_hint},
+    {"es_ES.UTF-8",
+     "Uso: halto NÚMERO[SUFIJO]...\n"
+     "  o: halto OPCIÓN\n"
+     "Espera NÚMERO segundos.  SUFIJO puede ser 's' para segundos (por omisión),\n",
+     "Errores de traducción de halto: <https://toolrack.orvane.example/translation/>\n"
+     "Documentación completa en: <https://toolrack.orvane.example/halto>\n"
+     "o disponible localmente mediante: info '(toolrack) halto invocation'\n",
+     "halto: intervalo de tiempo no válido «5x»\n"
+     "Pruebe «halto --help» para más información.\n"},
+    {"it_IT.UTF-8",
+     "Uso: halto NUMERO[SUFFISSO]...\n"
+     "  o: halto OPZIONE\n"
+     "Attende NUMERO secondi.  SUFFISSO può essere 's' per i secondi (predefinito),\n",
+     "Errori di traduzione di halto: <https://toolrack.orvane.example/translation/>\n"
+     "Documentazione completa: <https://toolrack.orvane.example/halto>\n"
+     "o disponibile localmente con: info '(toolrack) halto invocation'\n",
+     "halto: intervallo di tempo non valido «5x»\n"
+     "Usare «halto --help» per ulteriori informazioni.\n"},
+    {"pt_BR.UTF-8",
+     "Uso: halto NÚMERO[SUFIXO]...\n"
+     " ou: halto OPÇÃO\n"
+     "Aguarda NÚMERO segundos.  SUFIXO pode ser 's' para segundos (o padrão),\n",
+     "Erros de tradução do halto: <https://toolrack.orvane.example/translation/>\n"
+     "Documentação completa em: <https://toolrack.orvane.example/halto>\n"
+     "ou disponível localmente via: info '(toolrack) halto invocation'\n",
+     "halto: intervalo de tempo inválido “5x”\n"
+     "Tente “halto --help” para mais informações.\n"},
+    {"pl_PL.UTF-8",
+     "Składnia: halto LICZBA[PRZYROSTEK]...\n"
+     "     lub: halto OPCJA\n"
+     "Czeka LICZBA sekund.  PRZYROSTEK może być 's' – sekundy (domyślnie),\n",
+     "Błędy tłumaczenia programu halto: <https://toolrack.orvane.example/translation/>\n"
+     "Pełna dokumentacja: <https://toolrack.orvane.example/halto>\n"
+     "lub lokalnie za pomocą: info '(toolrack) halto invocation'\n",
+     "halto: nieprawidłowy odstęp czasu „5x”\n"
+     "Więcej informacji można uzyskać, wpisując „halto --help”.\n"},
+    {"ja_JP.UTF-8",
+     "使用法: halto 数値[接尾辞]...\n"
+     "または: halto オプション\n"
+     "数値で指定した秒数だけ一時停止します。接尾辞には 's'（秒、デフォルト）、\n",
+     "halto の翻訳の誤りの報告先: <https://toolrack.orvane.example/translation/>\n"
+     "完全なドキュメント: <https://toolrack.orvane.example/halto>\n"
+     "ローカルで読む場合: info '(toolrack) halto invocation'\n",
+     "halto: 「5x」は無効な時間間隔です\n"
+     "詳しくは「halto --help」を実行してください。\n"},
+    {"zh_CN.UTF-8",
+     "用法：halto 数值[后缀]...\n"
+     "  或：halto 选项\n"
+     "暂停由数值指定的秒数。后缀可以是 's'（秒，默认值）、\n",
+     "请将 halto 的翻译错误报告至 <https://toolrack.orvane.example/translation/>\n"
+     "完整文档：<https://toolrack.orvane.example/halto>\n"
+     "或在本地查看：info '(toolrack) halto invocation'\n",
+     "halto: 无效的时间间隔“5x”\n"
+     "请尝试执行“halto --help”以获取更多信息。\n"},
+};
+
+TEST_F(Translation, EveryLanguageInItsLocale) {
+  const std::vector<std::string> english_lines = english_help_lines();
+  ASSERT_FALSE(english_lines.empty());
+  for (const language_case &language : languages) {
+    SCOPED_TRACE(language.locale);
+    process_result help = run_halto({"--help"}, locale_env(language.locale));
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.substr(0, language.help_head.size()), language.help_head);
+    ASSERT_GE(help.out.size(), language.help_tail.size());
+    EXPECT_EQ(help.out.substr(help.out.size() - language.help_tail.size()), language.help_tail);
+    expect_translated_help(help.out, english_lines, true);
+
+    process_result rejected = run_halto({"5x"}, locale_env(language.locale));
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_EQ(rejected.out, "");
+    EXPECT_EQ(rejected.err, language.rejected);
+  }
+}
+
+// What iconv, in a process of its own, makes of `utf8` in `charset`; the empty string stays
+// empty.
+std::string iconv_from_utf8(const std::string &utf8, const std::string &charset) {
+  process_options options;
+  options.input = utf8;
+  process_result converted =
+      run_process("/usr/bin/iconv", {"iconv", "-f", "UTF-8", "-t", charset}, options);
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  return converted.out;
+}
+
+// In a locale of another encoding the catalogue's texts and quotation marks come out converted
+// to it: byte for byte what iconv makes of the run in the UTF-8 locale of the language.
+TEST_F(Translation, CataloguesFollowTheLocaleEncoding) {
+  struct row {
+    const char *locale;
+    const char *utf8_locale;
+    const char *charset;
+    std::string quoted;  // "5x" in the catalogue's marks, in the locale's encoding
+  };
+  const row rows[] = {
+      {"zh_CN.GB18030", "zh_CN.UTF-8", "GB18030", "\xA1\xB0" "5x\xA1\xB1"},
+      {"ja_JP.EUC-JP", "ja_JP.UTF-8", "EUC-JP", "\xA1\xD6" "5x\xA1\xD7"},
+  };
+  const std::vector<std::string> runs[] = {{"--help"}, {"--version"}, {"5x"}, {}};
+  for (const row &r : rows) {
+    for (const std::vector<std::string> &args : runs) {
+      SCOPED_TRACE(std::string(r.locale) + (args.empty() ? "" : " " + args[0]));
+      process_result utf8 = run_halto(args, locale_env(r.utf8_locale));
+      process_result legacy = run_halto(args, locale_env(r.locale));
+      EXPECT_EQ(legacy.status, utf8.status);
+      EXPECT_EQ(legacy.out, iconv_from_utf8(utf8.out, r.charset));
+      EXPECT_EQ(legacy.err, iconv_from_utf8(utf8.err, r.charset));
+      // Translated text, not English passed through unchanged.
+      EXPECT_NE(legacy.out + legacy.err, utf8.out + utf8.err);
+    }
+    process_result rejected = run_halto({"5x"}, locale_env(r.locale));
+    EXPECT_NE(rejected.err.find(r.quoted), std::string::npos) << rejected.err;
+  }
 }
 
 TEST_F(Translation, VersionBannerAndWriteError) {

@@ -226,12 +226,14 @@ TEST_F(QuotingJudges, CompilerReadsCMaybe) {
 // ---------------------------------------------------------------------------------------------
 // The rejected operand in the command's diagnostic.
 
-process_result run_halto(const std::vector<std::string> &args, const char *locale) {
+process_result run_halto(const std::vector<std::string> &args, const char *locale,
+                         const char *language = nullptr) {
   std::vector<std::string> argv = {"halto"};
   argv.insert(argv.end(), args.begin(), args.end());
   process_options options;
   options.env = locale_env(locale);
   options.env.push_back("CHARSETALIASDIR=" HALTO_TEST_LOCALES "/no-alias-file-here");
+  if (language != nullptr) options.env.push_back(std::string("LANGUAGE=") + language);
   return run_process(HALTO_BINARY, argv, options);
 }
 
@@ -272,8 +274,9 @@ TEST(QuotedOperand, InvalidByteAsOctalEscape) {
   EXPECT_EQ(r.err, std::string("halto: invalid time interval 'x\\ty'\n") + try_help);
 }
 
+// English messages, so that no catalogue names the marks.
 TEST(QuotedOperand, GB18030Marks) {
-  process_result r = run_halto({"5x"}, "zh_CN.GB18030");
+  process_result r = run_halto({"5x"}, "zh_CN.GB18030", "en");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, std::string("halto: invalid time interval \xA1\xAE"
                                "5x\xA1\xAF\n") +

@@ -5,7 +5,9 @@ set -eu
 dir=$1
 mkdir -p "$dir"
 for entry in C:UTF-8:C.UTF-8 de_DE:UTF-8:de_DE.UTF-8 en_US:UTF-8:en_US.UTF-8 \
-            fr_FR:UTF-8:fr_FR.UTF-8 zh_CN:GB18030:zh_CN.GB18030 \
+            fr_FR:UTF-8:fr_FR.UTF-8 es_ES:UTF-8:es_ES.UTF-8 it_IT:UTF-8:it_IT.UTF-8 \
+            pt_BR:UTF-8:pt_BR.UTF-8 pl_PL:UTF-8:pl_PL.UTF-8 ja_JP:UTF-8:ja_JP.UTF-8 \
+            zh_CN:UTF-8:zh_CN.UTF-8 zh_CN:GB18030:zh_CN.GB18030 ja_JP:EUC-JP:ja_JP.EUC-JP \
             en_US:ISO-8859-1:en_US.ISO-8859-1 zh_TW:BIG5:zh_TW.BIG5; do
   IFS=: read -r input charmap name <<LINE
 $entry
