@@ -111,23 +111,15 @@ std::vector<std::string> literal_parts(const std::string &text) {
   return found;
 }
 
-// The C.UTF-8 of the test locales, whatever the locale of the process: the texts of every
-// catalogue are UTF-8. Null if it cannot be loaded.
-locale_t utf8_characters() {
-  static const locale_t characters = [] {
-    setenv("LOCPATH", HALTO_TEST_LOCALES, 1);
-    return newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  }();
-  return characters;
-}
-
-// The columns a terminal gives `line`, as the C library's wcwidth counts them: two for a wide
-// character (Chinese, Japanese), none for a combining one. -1 when the line is not valid UTF-8
-// or holds a character without a width (a control character), or without the UTF-8 locale.
+// Display columns of `line` as a terminal gives them, counted by the C library's wcwidth in the
+// C.UTF-8 of the test locales whatever the locale of the process (the texts of every catalogue
+// are UTF-8): two for a wide character (Chinese, Japanese), none for a combining one. -1 when
+// the line is not valid UTF-8, holds a character without a width (a control character), or
+// the UTF-8 locale cannot be set.
 int columns(const std::string &line) {
-  locale_t characters = utf8_characters();
-  if (characters == static_cast<locale_t>(0)) return -1;
-  locale_t previous = uselocale(characters);
+  setenv("LOCPATH", HALTO_TEST_LOCALES, 1);
+  const std::string previous = setlocale(LC_CTYPE, nullptr);
+  if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr) return -1;
   mbstate_t state{};
   int total = 0;
   for (size_t at = 0; at < line.size() && total >= 0;) {
@@ -137,7 +129,7 @@ int columns(const std::string &line) {
     total = width < 0 ? -1 : total + width;
     at += length;
   }
-  uselocale(previous);
+  setlocale(LC_CTYPE, previous.c_str());
   return total;
 }
 
