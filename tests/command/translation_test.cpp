@@ -84,7 +84,9 @@ TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
       {locale_env("en_US.UTF-8"), {}, "halto: missing operand\n" + english_hint},
       {locale_env("en_US.UTF-8"), {"5x"}, "halto: invalid time interval ‘5x’\n" + english_hint},
       // English messages in a GB18030 locale: the encoding's own marks.
-      {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"}, {}, "halto: missing operand\n" + english_hint},
+      {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
+       {},
+       "halto: missing operand\n" + english_hint},
       {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
        {"5x"},
        "halto: invalid time interval \xA1\xAE" "5x\xA1\xAF\n" + english_hint},
