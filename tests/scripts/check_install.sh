@@ -4,16 +4,56 @@
 #     `cmake --install` into a DESTDIR under WORK writes exactly the binary, one catalogue per
 #     LANG under the folder the binary reads them from, the two manuals and the documents;
 #   check_install.sh package BUILD WORK LOCALEDIR BINDIR MANDIR INFODIR DOCDIR LANG...
-#     the Debian package made by cpack holds the same files, and the binary in it runs.
+#     the Debian package made by cpack holds the same files, and the binary in it runs;
+#   check_install.sh without-makeinfo SOURCE WORK
+#     a release build of SOURCE on a machine without makeinfo says in one line that it leaves
+#     the info manual out, builds the command, and then refuses to install or package with
+#     that same line, before it writes any file.
 # The folders are the absolute ones the build was configured with; CMAKE and CPACK name the
 # tools when they are not the ones on PATH.
 set -eu
-mode=$1 build=$2 work=$3 localedir=$4 bindir=$5 mandir=$6 infodir=$7 docdir=$8
-shift 8
-languages=$*
 status=0
 fail() { echo "$*" >&2; status=1; }
 
+if [ "${1:-}" = without-makeinfo ]; then
+  source=$2 work=$3
+  note='The info manual is left out: makeinfo was not found (Debian package texinfo)'
+  rm -rf "$work" && mkdir -p "$work/tools"
+  # The machine's programs but makeinfo, in the one folder that the build may search.
+  for folder in /usr/local/sbin /usr/local/bin /usr/sbin /usr/bin /sbin /bin; do
+    for program in "$folder"/*; do
+      name=${program##*/}
+      case $name in makeinfo | texi2any) continue ;; esac
+      [ -x "$program" ] && [ ! -e "$work/tools/$name" ] && ln -s "$program" "$work/tools/$name"
+    done
+  done
+  run() { env -i PATH="$work/tools" HOME="$work" "$@"; }
+  build=$work/build
+  run "${CMAKE:-cmake}" -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF "-DCMAKE_IGNORE_PATH=/usr/local/sbin;/usr/local/bin;/usr/sbin;/usr/bin;/sbin;/bin" \
+    > "$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; exit 1; }
+  [ "$(grep -c 'info manual' "$work/configure.log")" -eq 1 ] && grep -qxF -- "-- $note" "$work/configure.log" ||
+    fail "configure does not say once, in one line: $note"
+  run "${CMAKE:-cmake}" --build "$build" > "$work/build.log" 2>&1 ||
+    { cat "$work/build.log" >&2; exit 1; }
+  env -i "$build/halto" 0 || fail "the command built without makeinfo does not run"
+  if run DESTDIR="$work/stage" "${CMAKE:-cmake}" --install "$build" > "$work/install.log" 2>&1; then
+    fail "the install succeeded without the info manual"
+  fi
+  grep -qF "$note" "$work/install.log" || { cat "$work/install.log" >&2; fail "the install did not say: $note"; }
+  [ ! -e "$work/stage" ] || fail "the refused install wrote files: $(find "$work/stage" ! -type d)"
+  if run "${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
+    fail "cpack made a package without the info manual"
+  fi
+  grep -qF "$note" "$work/cpack.log" || { cat "$work/cpack.log" >&2; fail "cpack did not say: $note"; }
+  [ -z "$(find "$work/package" -name '*.deb' 2>/dev/null)" ] || fail "cpack wrote a package"
+  [ $status -ne 0 ] || rm -rf "$work"
+  exit $status
+fi
+
+mode=$1 build=$2 work=$3 localedir=$4 bindir=$5 mandir=$6 infodir=$7 docdir=$8
+shift 8
+languages=$*
 rm -rf "$work" && mkdir -p "$work"
 
 expected() {

@@ -1,14 +1,15 @@
 #!/bin/sh
 # Checks a manual against the binary it documents.
-#   check_manuals.sh man HALTO doc/halto.1
+#   check_manuals.sh man HALTO doc/halto.1 LOCALES
 #     the manual page lints clean with mandoc and groff, names the version that --version
 #     prints, and lists the options and suffixes that --help names;
-#   check_manuals.sh info HALTO toolrack.info
+#   check_manuals.sh info HALTO toolrack.info LOCALES
 #     the info manual has the node that --help points to, and it names the same options and
 #     suffixes.
-# Both must show the portable way to print a number for halto.
+# Both must show the portable way to print a number for halto. LOCALES is the folder of the
+# test locales: the info manual is read in their C.UTF-8, whatever the caller's locale.
 set -eu
-kind=$1 halto=$2 manual=$3
+kind=$1 halto=$2 manual=$3 locales=$4
 status=0
 fail() { echo "$*" >&2; status=1; }
 
@@ -41,7 +42,9 @@ case $kind in
     ;;
   info)
     errors=$(mktemp)
-    text=$(info --file="$manual" --node="$node" --output=- 2> "$errors") ||
+    # info writes its quotation marks in the encoding of the locale: ‘’ in UTF-8 only.
+    text=$(env -i PATH="$PATH" LOCPATH="$locales" LC_ALL=C.UTF-8 \
+      info --file="$manual" --node="$node" --output=- 2> "$errors") ||
       fail "info could not read $manual"
     [ ! -s "$errors" ] || fail "info: $(cat "$errors")"
     rm -f "$errors"
@@ -51,7 +54,7 @@ case $kind in
     letters=$(printf '%s\n' "$text" | sed -n 's/^‘\([a-z]\)’$/\1/p' | sort)
     ;;
   *)
-    echo "usage: $0 man|info HALTO MANUAL" >&2
+    echo "usage: $0 man|info HALTO MANUAL LOCALES" >&2
     exit 2
     ;;
 esac
