@@ -1,12 +1,11 @@
 // halto fuzzing - the charset alias file parser, fed each input as the file itself.
 //
-// The module is compiled into this file so that its once-per-process table can be dropped
-// after every input. Each input is written as charset.alias into a private folder named by
-// CHARSETALIASDIR, and locale_charset() must then give, in four locales, what a plain reading
-// of the file format gives, without keeping a descriptor open.
-#include "locale_charset.cpp"
-
+// Each input is written as charset.alias into a private folder and read from there with
+// read_charset_aliases, the step that locale_charset takes once per process; the table must
+// then give, in four locales, what a plain reading of the file format gives, and no
+// descriptor may be left open.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <locale.h>
 #include <sanitizer/lsan_interface.h>
 #include <stdint.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "locale_charset.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ locale_t newlocale_kept(int mask, const char *name, locale_t base) {
 
 const char *const locale_names[] = {"C", "C.UTF-8", "zh_CN.GB18030", "zh_TW.BIG5"};
 locale_t locale_handles[4];
-std::string alias_path;
+std::string alias_folder, alias_path;
 
 struct alias_entry {
   std::string alias, canonical;  // as C strings: up to a NUL the file may hold
@@ -93,12 +93,6 @@ int lowest_free_descriptor() {
   return fd;
 }
 
-void drop_alias_table() {
-  if (charset_alias_table != nullptr && charset_alias_table != empty_alias_table)
-    free(const_cast<char *>(charset_alias_table));
-  charset_alias_table = nullptr;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -112,8 +106,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   }
   static char folder[] = "/tmp/halto-alias-fuzz-XXXXXX";
   if (mkdtemp(folder) == nullptr) abort();
-  setenv("CHARSETALIASDIR", folder, 1);
-  alias_path = std::string(folder) + "/charset.alias";
+  alias_folder = folder;
+  alias_path = alias_folder + "/charset.alias";
   atexit([] {
     unlink(alias_path.c_str());
     rmdir(folder);
@@ -130,16 +124,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<alias_entry> entries = read_entries(file);
 
   int free_before = lowest_free_descriptor();
-  drop_alias_table();
-  // The table is loaded in the C locale, where the words' white space is the C one.
+  // The table is read in the C locale, where the words' white space is the C one.
+  uselocale(locale_handles[0]);
+  char *aliases = read_charset_aliases(alias_folder.c_str());
+  CHECK(lowest_free_descriptor() == free_before);
+  CHECK((aliases == nullptr) == entries.empty());
   for (locale_t handle : locale_handles) {
     uselocale(handle);
     std::string codeset = nl_langinfo(CODESET);
-    const char *name = locale_charset();
+    const char *name = lookup_charset_alias(aliases, codeset.c_str());
     CHECK(name != nullptr);
     CHECK(expected_name(entries, codeset) == name);
   }
   uselocale(LC_GLOBAL_LOCALE);
-  CHECK(lowest_free_descriptor() == free_before);
+  free(aliases);
   return 0;
 }

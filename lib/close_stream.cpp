@@ -9,7 +9,7 @@
 
 int close_stream(FILE *stream) {
   bool output_pending = stream_pending(stream) != 0;
-  bool had_error = ferror_unlocked(stream) != 0;  // an inline test of the flag
+  bool had_error = stream_error_seen(stream);
   bool close_failed = rpl_fclose(stream) != 0;
 
   if (had_error) {

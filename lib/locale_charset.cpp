@@ -13,11 +13,11 @@
 
 namespace {
 
-// Pairs of NUL-terminated strings, alias then canonical name, ended by an empty alias. Null
-// until the first call loads it; then the loaded block or the empty table, for good.
-const char *charset_alias_table = nullptr;
+// The alias file's entries as read_charset_aliases gives them (null for none), read by the
+// first call and kept for good.
+bool charset_aliases_read = false;
+const char *charset_aliases = nullptr;
 
-constexpr char empty_alias_table[] = "";
 constexpr char alias_file_name[] = "charset.alias";
 
 // The alias file's path in `directory`, in a block of exactly its size; null without memory.
@@ -67,15 +67,13 @@ char *read_alias_entries(FILE *stream) {
   return block;
 }
 
-// The alias table from $CHARSETALIASDIR or the default folder; the empty table when the file
-// is missing, is a symbolic link, cannot be read or memory runs out.
-const char *load_alias_table() {
-  const char *directory = getenv("CHARSETALIASDIR");
-  if (directory == nullptr || *directory == '\0') directory = alias_directory_default;
-  char *path = alias_file_path(directory);
-  if (path == nullptr) return empty_alias_table;
+}  // namespace
 
-  const char *table = empty_alias_table;
+char *read_charset_aliases(const char *directory) {
+  char *path = alias_file_path(directory);
+  if (path == nullptr) return nullptr;
+
+  char *entries = nullptr;
   // O_NONBLOCK: a FIFO in the alias file's place must not wait for a writer; for a regular
   // file it changes nothing.
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
@@ -84,23 +82,16 @@ const char *load_alias_table() {
     if (stream == nullptr) {
       close(fd);
     } else {
-      char *entries = read_alias_entries(stream);
+      entries = read_alias_entries(stream);
       rpl_fclose(stream);  // a failed close of a file only read loses nothing
-      if (entries != nullptr) table = entries;
     }
   }
   free(path);
-  return table;
+  return entries;
 }
 
-}  // namespace
-
-const char *locale_charset() {
-  const char *codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr) codeset = "";
-  if (charset_alias_table == nullptr) charset_alias_table = load_alias_table();
-
-  for (const char *alias = charset_alias_table; *alias != '\0';) {
+const char *lookup_charset_alias(const char *aliases, const char *codeset) {
+  for (const char *alias = aliases; alias != nullptr && *alias != '\0';) {
     const char *canonical = alias + strlen(alias) + 1;
     if (strcmp(alias, codeset) == 0 || strcmp(alias, "*") == 0) {
       codeset = canonical;
@@ -109,4 +100,15 @@ const char *locale_charset() {
     alias = canonical + strlen(canonical) + 1;
   }
   return *codeset != '\0' ? codeset : "ASCII";
+}
+
+const char *locale_charset() {
+  if (!charset_aliases_read) {
+    const char *directory = getenv("CHARSETALIASDIR");
+    if (directory == nullptr || *directory == '\0') directory = alias_directory_default;
+    charset_aliases = read_charset_aliases(directory);
+    charset_aliases_read = true;
+  }
+  const char *codeset = nl_langinfo(CODESET);
+  return lookup_charset_alias(charset_aliases, codeset != nullptr ? codeset : "");
 }

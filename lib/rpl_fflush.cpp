@@ -4,13 +4,10 @@
 #include "rpl_fseeko.h"
 #include "stream_fields.h"
 
-// The C library's stream flag for "reading from the backup area of pushed-back input".
-static constexpr int in_backup_flag = 0x100;
-
 int rpl_fflush(FILE *stream) {
   if (stream == nullptr || !stream_reading(stream)) return fflush(stream);
   // A seek to where the stream stands discards the pushed-back bytes; failing that (a pipe),
   // fflush still does what it can.
-  if ((stream->_flags & in_backup_flag) != 0) rpl_fseeko(stream, 0, SEEK_CUR);
+  if (stream_in_backup(stream)) rpl_fseeko(stream, 0, SEEK_CUR);
   return fflush(stream);
 }

@@ -41,7 +41,7 @@ void check_cases(const std::string &program, const std::string &argv0,
 }
 
 std::string halto_output(const std::string &option) {
-  process_result r = run_process(HALTO_BINARY, {"halto", option});
+  process_result r = run_halto({option});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out, "");
@@ -92,9 +92,7 @@ TEST(ExitCheck, HaltoFailsSilentlyOnLostDiagnostics) {
 }
 
 TEST(ExitCheck, HaltoDiesOfSigpipeWhenItIsNotIgnored) {
-  process_options options;
-  options.stdout_mode = broken_pipe;
-  process_result r = run_process(HALTO_BINARY, {"halto", "--help"}, options);
+  process_result r = run_halto({"--help"}, {.stdout_mode = broken_pipe});
   EXPECT_FALSE(r.exited);
   EXPECT_EQ(r.signal, SIGPIPE);
   EXPECT_EQ(r.err, "");

@@ -9,66 +9,19 @@
 
 #include <gtest/gtest.h>
 
-#include "settings.h"
+#include "expected_texts.h"
 #include "subprocess.h"
 #include "temp_folder.h"
 
 namespace {
 
-const std::string hint = "Try 'halto --help' for more information.\n";
-
-process_result run_named(const std::string &argv0, const std::vector<std::string> &args,
-                         const process_options &options = {}) {
-  std::vector<std::string> argv = {argv0};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_process(HALTO_BINARY, argv, options);
-}
-
-process_result run_halto(const std::vector<std::string> &args, const process_options &options = {}) {
-  return run_named("halto", args, options);
-}
-
-process_options with_env(std::vector<std::string> env) {
-  process_options options;
-  options.env = std::move(env);
-  return options;
-}
+const std::string hint = try_help();
 
 // The same environment with the messages kept English (there is no "en" catalogue), so that a
 // test about something else can run in a locale whose catalogue is installed.
 process_options in_english(std::vector<std::string> env) {
   env.push_back("LANGUAGE=en");
-  return with_env(std::move(env));
-}
-
-std::string help_text(const std::string &name, bool translation_line) {
-  return "Usage: " + name + " NUMBER[SUFFIX]...\n"
-         "  or:  " + name + " OPTION\n"
-         "Pause for NUMBER seconds.  SUFFIX may be 's' for seconds (the default),\n"
-         "'m' for minutes, 'h' for hours or 'd' for days.  Unlike most implementations\n"
-         "that require NUMBER be an integer, here NUMBER may be an arbitrary floating\n"
-         "point number.  Given two or more arguments, pause for the amount of time\n"
-         "specified by the sum of their values.\n"
-         "\n"
-         "      --help     display this help and exit\n"
-         "      --version  output version information and exit\n"
-         "\n"
-         "Orvane toolrack online help: <https://toolrack.orvane.example/>\n" +
-         (translation_line
-              ? "Report halto translation bugs to <https://toolrack.orvane.example/translation/>\n"
-              : "") +
-         "Full documentation at: <https://toolrack.orvane.example/halto>\n"
-         "or available locally via: info '(toolrack) halto invocation'\n";
-}
-
-std::string version_banner() {
-  return std::string("halto (Orvane toolrack) ") + package_version + "\n" +
-         "Copyright (C) " + std::to_string(copyright_year) + " the Orvane toolrack authors\n"
-         "License MIT: <https://toolrack.orvane.example/licence/>.\n"
-         "You may use, copy, change and share this software under its terms.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n"
-         "\n"
-         "Written by Mira Castellan and Tomas Lindqvist.\n";
+  return {.env = std::move(env)};
 }
 
 std::string joined(const std::vector<std::string> &args) {
@@ -109,27 +62,26 @@ TEST(Command, TheNameStartedUnderShowsInUsageLinesDiagnosticsAndHint) {
   for (const row &r : rows) {
     SCOPED_TRACE(r.argv0);
     const std::string name = r.name;
-    const std::string try_help = "Try '" + name + " --help' for more information.\n";
 
-    process_result help = run_named(r.argv0, {"--help"});
+    process_result help = run_halto_as(r.argv0, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, help_text(name, true));  // the footer keeps the program's own name
 
-    process_result missing = run_named(r.argv0, {});
+    process_result missing = run_halto_as(r.argv0, {});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, name + ": missing operand\n" + try_help);
+    EXPECT_EQ(missing.err, name + ": missing operand\n" + try_help(name));
 
-    process_result invalid = run_named(r.argv0, {"5x"});
+    process_result invalid = run_halto_as(r.argv0, {"5x"});
     EXPECT_EQ(invalid.status, 1);
     EXPECT_EQ(invalid.out, "");
-    EXPECT_EQ(invalid.err, name + ": invalid time interval '5x'\n" + try_help);
+    EXPECT_EQ(invalid.err, invalid_interval("'5x'", name));
 
     // getopt names the program by argv[0] as it came.
-    process_result option = run_named(r.argv0, {"-1"});
+    process_result option = run_halto_as(r.argv0, {"-1"});
     EXPECT_EQ(option.status, 1);
-    EXPECT_EQ(option.err, std::string(r.argv0) + ": invalid option -- '1'\n" + try_help);
+    EXPECT_EQ(option.err, std::string(r.argv0) + ": invalid option -- '1'\n" + try_help(name));
 
-    process_result version = run_named(r.argv0, {"--version"});
+    process_result version = run_halto_as(r.argv0, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, version_banner());
   }
@@ -213,7 +165,7 @@ TEST(Command, OptionsAreRefused) {
   };
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.args));
-    process_result result = run_halto(r.args, with_env(locale_env("C")));
+    process_result result = run_halto(r.args, {.env = locale_env("C")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, r.diagnostic + hint);
@@ -253,15 +205,15 @@ TEST(Command, InvalidOperandsAreReported) {
   };
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.args));
-    process_result result = run_halto(r.args, with_env(locale_env("C")));
+    process_result result = run_halto(r.args, {.env = locale_env("C")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string("halto: invalid time interval ") + r.shown + "\n" + hint);
+    EXPECT_EQ(result.err, invalid_interval(r.shown));
   }
 }
 
 TEST(Command, EveryInvalidOperandGetsItsOwnLineThenOneHint) {
-  process_result r = run_halto({"1", "x", "2", "5S", "", "3", "1,5", "0.5"}, with_env(locale_env("C")));
+  process_result r = run_halto({"1", "x", "2", "5S", "", "3", "1,5", "0.5"}, {.env = locale_env("C")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
@@ -339,9 +291,7 @@ TEST(Command, NumbersAreReadTheCWayInEveryLocale) {
 }
 
 TEST(Command, AnEndlessWaitDoesNotEndOnItsOwn) {
-  process_options options;
-  options.timeout_seconds = 0.3;
-  process_result r = run_halto({"inf"}, options);
+  process_result r = run_halto({"inf"}, {.timeout_seconds = 0.3});
   EXPECT_TRUE(r.timed_out);
   EXPECT_FALSE(r.exited);
   EXPECT_EQ(r.out, "");
@@ -365,10 +315,9 @@ class CommandWait : public testing::Test {
     std::ofstream(log_name, std::ios::trunc).close();
     std::vector<std::string> argv = {"halto"};
     argv.insert(argv.end(), args.begin(), args.end());
-    process_options options;
-    options.env = {"PATH=/usr/bin:/bin", "HALTO_PROBE_LOG=" + log_name};
-    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
-    return run_process(HALTO_SLEEP_PROBE, argv, options);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HALTO_PROBE_LOG=" + log_name};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return run_process(HALTO_SLEEP_PROBE, argv, {.env = env});
   }
 
   std::string pieces() const {

@@ -17,6 +17,7 @@
 
 #include "c_strtod.h"
 #include "dtotimespec.h"
+#include "expected_texts.h"
 #include "subprocess.h"
 #include "temp_folder.h"
 
@@ -38,18 +39,6 @@ bool reallocs_copy() {
 #endif
 #endif
   return time_scale() > 1;
-}
-
-// The diagnostic and hint for a rejected operand, from a program started as `name`.
-std::string invalid_interval(const std::string &quoted, const std::string &name = "halto") {
-  return name + ": invalid time interval " + quoted + "\nTry '" + name +
-         " --help' for more information.\n";
-}
-
-process_result run_halto(const std::vector<std::string> &args, const process_options &options) {
-  std::vector<std::string> argv = {"halto"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_process(HALTO_BINARY, argv, options);
 }
 
 // The fastest of three runs: the least disturbed by the rest of the machine.
@@ -104,8 +93,7 @@ TEST(HugeOperands, LongestControlByteOperandIsQuotedWhole) {
   };
   for (const row &r : {row{"C", "'", "'"}, row{"C.UTF-8", "\u2018", "\u2019"}}) {
     SCOPED_TRACE(r.locale);
-    process_options options;
-    options.env = locale_env(r.locale);
+    const process_options options = {.env = locale_env(r.locale)};
     std::string operand = control_bytes(longest_argument);
     process_result result = run_halto({operand}, options);
     ASSERT_TRUE(result.exited);
@@ -143,8 +131,8 @@ TEST(HugeOperands, HundredThousandOperandsAreAddedUp) {
   int fd = mkstemp(log_name);
   ASSERT_GE(fd, 0);
   close(fd);
-  process_options options;
-  options.env = {"PATH=/usr/bin:/bin", std::string("HALTO_PROBE_LOG=") + log_name};
+  const process_options options = {.env = {"PATH=/usr/bin:/bin",
+                                           std::string("HALTO_PROBE_LOG=") + log_name}};
 
   double total;
   std::vector<std::string> argv = many_operands(100000, &total);
@@ -197,10 +185,7 @@ class Environments : public testing::Test {
   }
 
   static process_result bad_operand(std::vector<std::string> env) {
-    process_options options;
-    options.env = std::move(env);
-    options.timeout_seconds = 10 * time_scale();
-    return run_halto({"5x"}, options);
+    return run_halto({"5x"}, {.env = std::move(env), .timeout_seconds = 10 * time_scale()});
   }
 
   std::string folder_;
@@ -313,8 +298,8 @@ TEST_F(Environments, UnreadableAliasFileChangesNothing) {
   if (geteuid() == 0)
     argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                "--clear-groups", "--"});
-  process_options options;
-  options.env = with(locale_env("C.UTF-8"), "CHARSETALIASDIR=" + folder_);
+  const process_options options = {
+      .env = with(locale_env("C.UTF-8"), "CHARSETALIASDIR=" + folder_)};
   std::ofstream(folder_ + "/charset.alias") << "UTF-8 X-HALTO-TEST\n";
   chmod(folder_.c_str(), 0755);
   process_result readable = run_process(argv[0], argv, options);

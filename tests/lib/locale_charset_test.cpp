@@ -251,6 +251,30 @@ TEST_F(LocaleCharset, TableIsReadOncePerProcess) {
   EXPECT_EQ(names, "FIRST,ANSI_X3.4-1968,FIRST");
 }
 
+// The reading step on its own, as often as asked: each call reads the file as it is now into a
+// block of its own, which the lookup then answers from.
+TEST_F(LocaleCharset, AliasFileReadAndLookedUpDirectly) {
+  write_alias_file("UTF-8 FIRST\n* STAR\n");
+  char *first = read_charset_aliases(dir_.c_str());
+  ASSERT_NE(first, nullptr);
+  write_alias_file("UTF-8 SECOND\n");
+  char *second = read_charset_aliases(dir_.c_str());
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(lookup_charset_alias(first, "UTF-8"), "FIRST");
+  EXPECT_STREQ(lookup_charset_alias(first, "BIG5"), "STAR");
+  EXPECT_STREQ(lookup_charset_alias(second, "UTF-8"), "SECOND");
+  EXPECT_STREQ(lookup_charset_alias(second, "BIG5"), "BIG5");
+  EXPECT_STREQ(lookup_charset_alias(second, ""), "ASCII");
+  free(first);
+  free(second);
+
+  EXPECT_EQ(read_charset_aliases((dir_ + "/missing").c_str()), nullptr);
+  write_alias_file("# no entry\n");
+  EXPECT_EQ(read_charset_aliases(dir_.c_str()), nullptr);
+  EXPECT_STREQ(lookup_charset_alias(nullptr, "UTF-8"), "UTF-8");
+  EXPECT_STREQ(lookup_charset_alias(nullptr, ""), "ASCII");
+}
+
 // The path and flags of the one open the module makes, with CHARSETALIASDIR set to `value`
 // (unset when null).
 std::string opened_with(const char *value) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "quotearg.h"
 #include "quoting_test_support.h"
 #include "subprocess.h"
@@ -226,61 +227,48 @@ TEST_F(QuotingJudges, CompilerReadsCMaybe) {
 // ---------------------------------------------------------------------------------------------
 // The rejected operand in the command's diagnostic.
 
-process_result run_halto(const std::vector<std::string> &args, const char *locale,
-                         const char *language = nullptr) {
-  std::vector<std::string> argv = {"halto"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  process_options options;
-  options.env = locale_env(locale);
-  options.env.push_back("CHARSETALIASDIR=" HALTO_TEST_LOCALES "/no-alias-file-here");
-  if (language != nullptr) options.env.push_back(std::string("LANGUAGE=") + language);
-  return run_process(HALTO_BINARY, argv, options);
+process_result run_halto_in(const char *locale, const std::vector<std::string> &args,
+                            const char *language = nullptr) {
+  std::vector<std::string> env = locale_env(locale);
+  env.push_back("CHARSETALIASDIR=" HALTO_TEST_LOCALES "/no-alias-file-here");
+  if (language != nullptr) env.push_back(std::string("LANGUAGE=") + language);
+  return run_halto(args, {.env = env});
 }
 
-const char try_help[] = "Try 'halto --help' for more information.\n";
-
 TEST(QuotedOperand, LocaleMarksInUtf8) {
-  process_result r = run_halto({"5x"}, "C.UTF-8");
+  process_result r = run_halto_in("C.UTF-8", {"5x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xE2\x80\x98"
-                               "5x\xE2\x80\x99\n") +
-                       try_help);
+  EXPECT_EQ(r.err, invalid_interval("\xE2\x80\x98" "5x\xE2\x80\x99"));
 }
 
 TEST(QuotedOperand, ApostrophesInTheCLocale) {
-  process_result r = run_halto({"5x"}, "C");
+  process_result r = run_halto_in("C", {"5x"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval '5x'\n") + try_help);
+  EXPECT_EQ(r.err, invalid_interval("'5x'"));
 }
 
 TEST(QuotedOperand, ClosingMarkInsideIsEscaped) {
-  process_result r = run_halto({"5\xE2\x80\x99x"}, "C.UTF-8");
+  process_result r = run_halto_in("C.UTF-8", {"5\xE2\x80\x99x"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xE2\x80\x98"
-                               "5\\\xE2\x80\x99x\xE2\x80\x99\n") +
-                       try_help);
-  r = run_halto({"it's"}, "C");
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval 'it\\'s'\n") + try_help);
+  EXPECT_EQ(r.err, invalid_interval("\xE2\x80\x98" "5\\\xE2\x80\x99x\xE2\x80\x99"));
+  r = run_halto_in("C", {"it's"});
+  EXPECT_EQ(r.err, invalid_interval("'it\\'s'"));
 }
 
 TEST(QuotedOperand, InvalidByteAsOctalEscape) {
-  process_result r = run_halto({"5\xFF"}, "C.UTF-8");
+  process_result r = run_halto_in("C.UTF-8", {"5\xFF"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xE2\x80\x98"
-                               "5\\377\xE2\x80\x99\n") +
-                       try_help);
-  r = run_halto({"1", "x\ty"}, "C");
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval 'x\\ty'\n") + try_help);
+  EXPECT_EQ(r.err, invalid_interval("\xE2\x80\x98" "5\\377\xE2\x80\x99"));
+  r = run_halto_in("C", {"1", "x\ty"});
+  EXPECT_EQ(r.err, invalid_interval("'x\\ty'"));
 }
 
 // English messages, so that no catalogue names the marks.
 TEST(QuotedOperand, GB18030Marks) {
-  process_result r = run_halto({"5x"}, "zh_CN.GB18030", "en");
+  process_result r = run_halto_in("zh_CN.GB18030", {"5x"}, "en");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("halto: invalid time interval \xA1\xAE"
-                               "5x\xA1\xAF\n") +
-                       try_help);
+  EXPECT_EQ(r.err, invalid_interval("\xA1\xAE" "5x\xA1\xAF"));
 }
 
 }  // namespace

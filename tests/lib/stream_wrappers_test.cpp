@@ -13,12 +13,10 @@
 #include "rpl_fclose.h"
 #include "rpl_fflush.h"
 #include "rpl_fseeko.h"
+#include "stream_fields.h"
 #include "temp_folder.h"
 
 namespace {
-
-// The C library's stream flag for reading pushed-back input.
-constexpr int in_backup_flag = 0x100;
 
 bool descriptor_is_open(int fd) {
   return fcntl(fd, F_GETFD) != -1;
@@ -163,9 +161,9 @@ TEST_F(StreamWrappers, FflushDropsPushedBackInput) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(getc(f), 'a');
   ungetc('X', f);
-  ASSERT_NE(f->_flags & in_backup_flag, 0);
+  ASSERT_TRUE(stream_in_backup(f));
   EXPECT_EQ(rpl_fflush(f), 0);
-  EXPECT_EQ(f->_flags & in_backup_flag, 0);
+  EXPECT_FALSE(stream_in_backup(f));
   // The pushed-back byte stood in for "a", so reading resumes there.
   EXPECT_EQ(getc(f), 'a');
   EXPECT_EQ(getc(f), 'b');

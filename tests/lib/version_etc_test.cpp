@@ -8,20 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "settings.h"
 #include "capture.h"
+#include "expected_texts.h"
 
 namespace {
 
 const char *const names[] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11"};
 
 std::string banner_head(const std::string &name_line) {
-  return name_line + "Copyright (C) " + std::to_string(copyright_year) +
-         " the Orvane toolrack authors\n"
-         "License MIT: <https://toolrack.orvane.example/licence/>.\n"
-         "You may use, copy, change and share this software under its terms.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n"
-         "\n";
+  return name_line + copyright_and_licence() + "\n";
 }
 
 // Everything a call writes on its stream.

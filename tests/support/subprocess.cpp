@@ -41,10 +41,26 @@ void set_up_stream(int target, stream_mode mode, int pipe_end) {
   }
 }
 
+// In the child: default actions and an empty mask, whatever the test runner left.
+void reset_signals(bool ignore_sigpipe) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s = 1; s < 32; ++s) signal(s, SIG_DFL);  // SIGKILL and SIGSTOP refuse, and stay
+  if (ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
+}
+
+std::vector<std::string> halto_argv(const std::string &argv0,
+                                    const std::vector<std::string> &args) {
+  std::vector<std::string> argv = {argv0};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 }  // namespace
 
-process_result run_process(const std::string &path, const std::vector<std::string> &argv,
-                           const process_options &options) {
+running_process start_process(const std::string &path, const std::vector<std::string> &argv,
+                              const process_options &options) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
       pipe2(in_pipe, O_CLOEXEC) != 0)
@@ -64,11 +80,13 @@ process_result run_process(const std::string &path, const std::vector<std::strin
 #endif
   env.push_back(nullptr);
 
-  double start = now_seconds();
-  pid_t pid = fork();
-  if (pid < 0) abort();
-  if (pid == 0) {
-    signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  running_process child;
+  child.started = now_seconds();
+  child.deadline = child.started + options.timeout_seconds;
+  child.pid = fork();
+  if (child.pid < 0) abort();
+  if (child.pid == 0) {
+    reset_signals(options.ignore_sigpipe);
     dup2(in_pipe[0], 0);
     set_up_stream(1, options.stdout_mode, out_pipe[1]);
     set_up_stream(2, options.stderr_mode, err_pipe[1]);
@@ -83,19 +101,20 @@ process_result run_process(const std::string &path, const std::vector<std::strin
     (void)ignored;
   }
   close(in_pipe[1]);
+  child.out_fd = options.stdout_mode == stream_mode::broken_pipe ? -1 : out_pipe[0];
+  child.err_fd = options.stderr_mode == stream_mode::broken_pipe ? -1 : err_pipe[0];
+  return child;
+}
 
+process_result finish_process(running_process &child) {
   process_result result;
-  struct pollfd fds[2] = {
-      {options.stdout_mode == stream_mode::broken_pipe ? -1 : out_pipe[0], POLLIN, 0},
-      {options.stderr_mode == stream_mode::broken_pipe ? -1 : err_pipe[0], POLLIN, 0},
-  };
+  struct pollfd fds[2] = {{child.out_fd, POLLIN, 0}, {child.err_fd, POLLIN, 0}};
   std::string *sinks[2] = {&result.out, &result.err};
-  double deadline = start + options.timeout_seconds;
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    int wait_ms = static_cast<int>((deadline - now_seconds()) * 1000);
+    int wait_ms = static_cast<int>((child.deadline - now_seconds()) * 1000);
     int ready = wait_ms <= 0 ? 0 : poll(fds, 2, wait_ms);
     if (ready == 0) {
-      kill(pid, SIGKILL);
+      kill(child.pid, SIGKILL);
       result.timed_out = true;
       break;
     }
@@ -114,14 +133,35 @@ process_result run_process(const std::string &path, const std::vector<std::strin
   }
   for (struct pollfd &p : fds)
     if (p.fd >= 0) close(p.fd);
+  child.out_fd = child.err_fd = -1;
   int status;
-  while (waitpid(pid, &status, 0) < 0) {
+  while (waitpid(child.pid, &status, 0) < 0) {
   }
-  result.seconds = now_seconds() - start;
+  result.seconds = now_seconds() - child.started;
   result.exited = WIFEXITED(status);
   if (result.exited) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+process_result run_process(const std::string &path, const std::vector<std::string> &argv,
+                           const process_options &options) {
+  running_process child = start_process(path, argv, options);
+  return finish_process(child);
+}
+
+process_result run_halto(const std::vector<std::string> &args, const process_options &options) {
+  return run_halto_as("halto", args, options);
+}
+
+process_result run_halto_as(const std::string &argv0, const std::vector<std::string> &args,
+                            const process_options &options) {
+  return run_process(HALTO_BINARY, halto_argv(argv0, args), options);
+}
+
+running_process start_halto(const std::vector<std::string> &args,
+                            const process_options &options) {
+  return start_process(HALTO_BINARY, halto_argv("halto", args), options);
 }
 
 std::vector<std::string> locale_env(const std::string &locale) {

@@ -2,6 +2,8 @@
 #ifndef HALTO_TESTS_SUBPROCESS_H
 #define HALTO_TESTS_SUBPROCESS_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -19,10 +21,11 @@ struct process_options {
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
   stream_mode stdout_mode = stream_mode::pipe;
   stream_mode stderr_mode = stream_mode::pipe;
-  /// Start the child with SIGPIPE ignored (an ignored signal stays ignored across exec).
+  /// Start the child with SIGPIPE ignored (an ignored signal stays ignored across exec). Every
+  /// other signal starts with its default action, and none is blocked.
   bool ignore_sigpipe = false;
-  /// Bytes written to the child's standard input; it is /dev/null when empty.
-  std::string input;
+  /// Bytes written to the child's standard input, which then ends; empty input ends at once.
+  std::string input = {};
   /// The child is killed with SIGKILL after this many seconds.
   double timeout_seconds = 20;
 };
@@ -37,9 +40,34 @@ struct process_result {
   std::string err;
 };
 
-/// Runs `path` with the argument vector `argv` (argv[0] included, as given).
+/// A child started by start_process, running until finish_process collects it.
+struct running_process {
+  pid_t pid = -1;
+  int out_fd = -1, err_fd = -1;  // the reading ends of its captured streams, or -1
+  double started = 0, deadline = 0;
+};
+
+/// Starts `path` with the argument vector `argv` (argv[0] included, as given).
+running_process start_process(const std::string &path, const std::vector<std::string> &argv,
+                              const process_options &options = {});
+
+/// Reads the child's captured streams to their end, kills it at its deadline, and reaps it.
+process_result finish_process(running_process &child);
+
+/// start_process and finish_process in one.
 process_result run_process(const std::string &path, const std::vector<std::string> &argv,
                            const process_options &options = {});
+
+/// The halto binary under test, started as "halto" with the operands or options `args`.
+process_result run_halto(const std::vector<std::string> &args, const process_options &options = {});
+
+/// The same, started under the name `argv0`.
+process_result run_halto_as(const std::string &argv0, const std::vector<std::string> &args,
+                            const process_options &options = {});
+
+/// The halto binary started as "halto" with `args` and left running.
+running_process start_halto(const std::vector<std::string> &args,
+                            const process_options &options = {});
 
 /// The environment of a run in `locale` (LC_ALL) with the test locales on LOCPATH.
 std::vector<std::string> locale_env(const std::string &locale);
