@@ -455,7 +455,7 @@ TEST(Command, AQuietStartOpensNoLocaleFile) {
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = locale_env("de_DE.UTF-8");
     env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the leak check refuses to run when traced
-    process_result r = run_process("/usr/bin/strace", argv, with_env(env));
+    process_result r = run_process("/usr/bin/strace", argv, {.env = env});
     EXPECT_EQ(r.status, 0) << r.err;
     std::ifstream trace(log);
     std::stringstream text;
