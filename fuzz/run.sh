@@ -9,7 +9,7 @@ build=build/fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DHALTO_FUZZ=ON -DHALTO_WERROR=ON -DBUILD_TESTING=OFF \
+  -DHALTO_FUZZ=ON -DHALTO_SANITIZE=ON -DHALTO_WERROR=ON -DBUILD_TESTING=OFF \
   -DHALTO_TEST_LOCALES="$PWD/build/locales"
 cmake --build "$build" --target quotearg_fuzz operand_fuzz charset_alias_fuzz
 

@@ -1,0 +1,38 @@
+# halto - how the tree's programs are compiled and how the shipped binary is linked.
+
+# halto_build_flags: what every program of the tree is compiled and linked with, the tests and
+# benchmarks included: the warnings (errors under HALTO_WERROR) and the sanitizers (under
+# HALTO_SANITIZE, which instruments everything, or their reports would miss the tests' calls).
+add_library(halto_build_flags INTERFACE)
+target_compile_options(halto_build_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wformat=2 -Wundef -Wcast-qual -Wmissing-declarations
+  $<$<BOOL:${HALTO_WERROR}>:-Werror>)
+if(HALTO_SANITIZE)
+  target_compile_options(halto_build_flags INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(halto_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# halto_product_flags: the product's code (lib/, src/) and whatever is built like it (the fuzz
+# targets, the probes the tests build from the command's code). It needs nothing of the C++ run
+# time: no exceptions, no type information.
+add_library(halto_product_flags INTERFACE)
+target_link_libraries(halto_product_flags INTERFACE halto_build_flags)
+target_compile_options(halto_product_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+
+# halto_link_with_c_driver(TARGET): TARGET is linked by the C driver, with none of the C++
+# run-time libraries that CMake would add for its C++ objects, so any use of the C++ run time
+# fails the link instead of adding a dependency. CMake reads those libraries from the folder,
+# not the target: call this from the folder's own list file (not from inside another function);
+# it clears them for that folder, which changes only targets linked by the C driver.
+function(halto_link_with_c_driver target)
+  if(HALTO_SANITIZE)
+    # The sanitizers' function-type checks need the C++ ABI library; such a build is never shipped.
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "" PARENT_SCOPE)
+  set(CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "" PARENT_SCOPE)
+endfunction()
