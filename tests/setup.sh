@@ -22,6 +22,7 @@ dev dash             the POSIX shell that judges shell quoting, beside bash
 dev binutils         readelf and strings, which check the shipped binary
 dev dpkg-dev         dpkg-shlibdeps and dpkg-deb, for the Debian package and its test
 dev lintian          checks the Debian package as Debian does
+dev strace           shows which files a quiet start opens
 clang clang          the clang++ build
 sanitize clang       compiles with AddressSanitizer and UndefinedBehaviorSanitizer
 sanitize libclang-rt-dev   the run-time libraries of the sanitizers

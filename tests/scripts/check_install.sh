@@ -62,6 +62,8 @@ expected() {
   echo "$mandir/man1/halto.1.gz"
   echo "$infodir/toolrack.info.gz"
   echo "$docdir/LICENSE"
+  echo "$docdir/changelog.gz"
+  echo "$docdir/copyright"
   echo "$docdir/README.md"
 }
 expected | sort > "$work/expected"
