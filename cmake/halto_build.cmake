@@ -21,6 +21,18 @@ add_library(halto_product_flags INTERFACE)
 target_link_libraries(halto_product_flags INTERFACE halto_build_flags)
 target_compile_options(halto_product_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+# Hardened as Debian builds its packages by default (dpkg-buildflags): a stack guard, format
+# checks, fortified C library calls where the compiler optimises (they need the optimiser's
+# object sizes, and are left to the sanitizers in their builds) and the relocations read-only
+# once loaded. Not bound at start (-z now): resolving every imported function up front costs a
+# quick start a fifth more instructions, for functions that most runs never call.
+target_compile_options(halto_product_flags INTERFACE
+  -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time)
+if(NOT HALTO_SANITIZE)
+  target_compile_options(halto_product_flags INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+endif()
+target_link_options(halto_product_flags INTERFACE -Wl,-z,relro)
 
 # halto_link_with_c_driver(TARGET): TARGET is linked by the C driver, with none of the C++
 # run-time libraries that CMake would add for its C++ objects, so any use of the C++ run time

@@ -1,20 +1,21 @@
 #!/bin/sh
 # Checks the Debian package as Debian does.
-#   check_lintian.sh SOURCE WORK CC CXX
-# A release build of SOURCE in WORK, with the compilers CC and CXX and the installed layout,
-# packaged by cpack: lintian reports no error and no warning on the package. Its copyright file
-# is in Debian's machine-readable form and holds the terms of LICENSE; its changelog is one that
-# dpkg reads, newest entry the package's version.
+#   check_lintian.sh SOURCE WORK
+# The package as it is shipped: a release build of SOURCE in WORK, with the installed layout and
+# the machine's default compilers (as the release preset builds it), packaged by cpack. lintian
+# reports no error and no warning on it, nor any of Debian's default hardening that the binary
+# lacks. Its copyright file is in Debian's machine-readable form and holds the terms of LICENSE;
+# its changelog is one that dpkg reads, newest entry the package's version.
 # CMAKE and CPACK name the tools when they are not the ones on PATH.
 set -eu
-source=$1 work=$2 cc=$3 cxx=$4
+source=$1 work=$2
 status=0
 fail() { echo "$*" >&2; status=1; }
 rm -rf "$work" && mkdir -p "$work"
 
 build=$work/build
-"${CMAKE:-cmake}" -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  "-DCMAKE_C_COMPILER=$cc" "-DCMAKE_CXX_COMPILER=$cxx" > "$work/configure.log" 2>&1 &&
+env -u CC -u CXX -u CFLAGS -u CXXFLAGS -u LDFLAGS "${CMAKE:-cmake}" -S "$source" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > "$work/configure.log" 2>&1 &&
   "${CMAKE:-cmake}" --build "$build" > "$work/build.log" 2>&1 &&
   "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
   { cat "$work"/*.log >&2; exit 1; }
@@ -27,6 +28,9 @@ lintian --fail-on error,warning --display-info "$deb" > "$work/lintian" 2> "$wor
   fail "lintian fails the package"
 sed 's/^/lintian: /' "$work/lintian" "$work/lintian.err" >&2
 grep '^[EW]: ' "$work/lintian" >&2 && fail "lintian reports errors or warnings"
+# The hardening of Debian's default flags; immediate binding is not among them.
+grep ' hardening-' "$work/lintian" | grep -v ' hardening-no-bindnow ' >&2 &&
+  fail "the binary lacks hardening"
 
 dpkg-deb -x "$deb" "$work/root"
 docs=$work/root/usr/share/doc/halto
