@@ -20,6 +20,11 @@
 
 #define translate(text) dcgettext(NULL, text, LC_MESSAGES)
 
+// The build gives the folder that halto reads its catalogues from, so that both open the same.
+#ifndef LOCALE_DIR
+#define LOCALE_DIR "/usr/share/locale"
+#endif
+
 static const char *program_name;
 
 // Longer waits are cut to this; the benchmark never asks for one.
@@ -74,7 +79,7 @@ static double suffix_seconds(const char *rest) {
 int main(int argc, char **argv) {
   program_name = argv[0];
   setlocale(LC_ALL, "");
-  bindtextdomain("toolrack", "/usr/share/locale");
+  bindtextdomain("toolrack", LOCALE_DIR);
   textdomain("toolrack");
   atexit(close_streams);
 

@@ -1,18 +1,17 @@
 // halto benchmark - throughput of quotearg_buffer for every style and input kind, against a
 // byte-copy loop that follows the same storing rule, measured in the same run.
 //
-// The locale comes from the environment (setlocale at the start of main). The program prints
-// one table, input bytes per second and the time relative to the copy loop, then one GOAL line
-// per goal, ending in PASS or MISS. Google Benchmark's own flags still apply: for instance
-// --benchmark_filter to run a part, --benchmark_out=FILE for the raw figures as JSON.
+// The locale comes from the environment (setlocale at the start of main). Each benchmark is
+// named STYLE/INPUT/BYTES and reports three counters: engine_bytes_per_second and
+// copy_bytes_per_second of the fastest batch, and time_per_copy_time, the engine's time relative
+// to the copy loop; catalogue-lookups/16 times alone what the locale styles ask on every call.
+// bench/summary.py reads them from the JSON output (--benchmark_out=FILE
+// --benchmark_out_format=json) and prints the table and the goals.
 #include <benchmark/benchmark.h>
 #include <locale.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -119,19 +118,9 @@ constexpr input_kind kind_table[] = {
 };
 constexpr size_t kind_count = sizeof kind_table / sizeof kind_table[0];
 
-struct input_size {
-  const char *name;
-  size_t bytes;
-};
-
-constexpr input_size size_table[] = {{"16 B", 16}, {"4 KiB", 4096}, {"1 MiB", 1 << 20}};
+// Input lengths in bytes.
+constexpr size_t size_table[] = {16, 4096, 1 << 20};
 constexpr size_t size_count = sizeof size_table / sizeof size_table[0];
-
-struct cell {
-  size_t style;
-  size_t kind;
-  size_t size;
-};
 
 // Each timed batch handles about this many input bytes, so that short inputs are not timed
 // one call at a time.
@@ -196,143 +185,12 @@ void bench_lookups(benchmark::State &state, const std::string *input) {
   });
 }
 
-// Prints the table and the goals at the end instead of a line per run.
-class table_reporter : public benchmark::BenchmarkReporter {
- public:
-  explicit table_reporter(const std::map<std::string, cell> *cells) : cells_(cells) {}
-
-  bool ReportContext(const Context &) override { return true; }
-
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      if (run.run_name.function_name == lookups_name) {
-        lookups_ratio_ = counter(run, "time_per_copy_time");
-        continue;
-      }
-      auto found = cells_->find(run.run_name.function_name);
-      if (found == cells_->end()) continue;
-      const cell &at = found->second;
-      figures &into = figures_[at.style][at.kind][at.size];
-      into.engine = counter(run, "engine_bytes_per_second");
-      into.copy = counter(run, "copy_bytes_per_second");
-      into.ratio = counter(run, "time_per_copy_time");
-    }
-  }
-
-  void Finalize() override {
-    print_table();
-    if (lookups_ratio_ > 0)
-      printf("the catalogue lookups and the encoding name alone, which the locale and clocale\n"
-             "styles ask for on every call: %.2f x copy at 16 B\n\n",
-             lookups_ratio_);
-    print_goals();
-  }
-
-  static constexpr const char *lookups_name = "catalogue-lookups/16";
-
- private:
-  struct figures {
-    double engine = 0, copy = 0, ratio = 0;  // 0: not measured
-  };
-
-  static double counter(const Run &run, const char *name) {
-    auto found = run.counters.find(name);
-    return found == run.counters.end() ? 0 : found->second.value;
-  }
-
-  // The fastest copy loop of all the cells on this input.
-  double best_copy(size_t kind, size_t size) const {
-    double best = 0;
-    for (size_t style = 0; style < style_count; ++style)
-      best = std::max(best, figures_[style][kind][size].copy);
-    return best;
-  }
-
-  void print_table() const {
-    printf("%-20s %-10s", "style", "input");
-    for (const input_size &size : size_table) printf(" %19s", size.name);
-    printf("\n%-20s %-10s", "", "");
-    for (size_t s = 0; s < size_count; ++s) printf(" %10s %8s", "MB/s", "x copy");
-    printf("\n");
-    for (size_t kind = 0; kind < kind_count; ++kind) {
-      printf("%-20s %-10s", "(copy loop)", kind_table[kind].name);
-      for (size_t size = 0; size < size_count; ++size)
-        printf(" %10.1f %8s", best_copy(kind, size) / 1e6, "");
-      printf("\n");
-      for (size_t style = 0; style < style_count; ++style) {
-        printf("%-20s %-10s", style_table[style].name, kind_table[kind].name);
-        for (size_t size = 0; size < size_count; ++size) {
-          const figures &at = figures_[style][kind][size];
-          if (at.ratio == 0)
-            printf(" %10s %8s", "-", "-");
-          else
-            printf(" %10.1f %8.2f", at.engine / 1e6, at.ratio);
-        }
-        printf("\n");
-      }
-    }
-    printf("\n");
-  }
-
-  void print_goal(const char *goal, double limit, const std::vector<size_t> &styles,
-                  const std::vector<size_t> &kinds) const {
-    double worst = 0;
-    cell where = {};
-    bool complete = true;
-    for (size_t style : styles)
-      for (size_t kind : kinds)
-        for (size_t size = 0; size < size_count; ++size) {
-          double ratio = figures_[style][kind][size].ratio;
-          if (ratio == 0) complete = false;
-          if (ratio > worst) {
-            worst = ratio;
-            where = {style, kind, size};
-          }
-        }
-    bool pass = complete && worst <= limit;  // a figure left out counts as a miss
-    printf("GOAL %-60s worst %6.2fx (%s, %s, %s) %s\n", goal, worst,
-           style_table[where.style].name, kind_table[where.kind].name,
-           size_table[where.size].name, pass ? "PASS" : "MISS");
-  }
-
-  void print_goals() const {
-    std::vector<size_t> every_style, every_kind;
-    for (size_t style = 0; style < style_count; ++style) every_style.push_back(style);
-    for (size_t kind = 0; kind < kind_count; ++kind) every_kind.push_back(kind);
-    const std::vector<size_t> ascii = {0};
-    print_goal("engine: literal on plain ASCII within 1.5x of the copy loop", 1.5, {0}, ascii);
-    // The shell, C and escape styles: table rows 1 to 7.
-    for (size_t style = 1; style <= 7; ++style) {
-      std::string goal = std::string("engine: ") + style_table[style].name +
-                         " on plain ASCII within 3x of the copy loop";
-      print_goal(goal.c_str(), 3, {style}, ascii);
-    }
-    print_goal("engine: every style on every input within 20x of the copy loop", 20, every_style,
-               every_kind);
-    std::vector<size_t> without_locale_marks;
-    for (size_t style = 0; style < style_count; ++style)
-      if (style_table[style].style != quoting_style::locale &&
-          style_table[style].style != quoting_style::clocale)
-        without_locale_marks.push_back(style);
-    print_goal("engine: every style but locale, clocale on every input within 20x", 20,
-               without_locale_marks, every_kind);
-  }
-
-  const std::map<std::string, cell> *cells_;
-  figures figures_[style_count][kind_count][size_count];
-  double lookups_ratio_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   setlocale(LC_ALL, "");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  printf("quoting engine in the locale %s (MB_CUR_MAX %zu): input bytes per second of the\n"
-         "fastest batch; \"x copy\" is its time relative to the copy loop timed beside it\n\n",
-         setlocale(LC_ALL, nullptr), MB_CUR_MAX);
 
   static std::string inputs[kind_count][size_count];
   static quoting_options options[style_count];
@@ -344,14 +202,12 @@ int main(int argc, char **argv) {
       set_quoting_style(&options[style], style_table[style].style);
   }
 
-  std::map<std::string, cell> cells;
   for (size_t size = 0; size < size_count; ++size) {
     for (size_t kind = 0; kind < kind_count; ++kind) {
-      inputs[kind][size] = kind_table[kind].make(size_table[size].bytes);
+      inputs[kind][size] = kind_table[kind].make(size_table[size]);
       for (size_t style = 0; style < style_count; ++style) {
         std::string name = std::string(style_table[style].name) + "/" + kind_table[kind].name +
-                           "/" + std::to_string(size_table[size].bytes);
-        cells[name] = {style, kind, size};
+                           "/" + std::to_string(size_table[size]);
         benchmark::RegisterBenchmark(name.c_str(), bench_cell, &options[style],
                                      &inputs[kind][size])
             ->UseManualTime()
@@ -361,12 +217,11 @@ int main(int argc, char **argv) {
   }
 
   static std::string lookups_input = plain_ascii(16);
-  benchmark::RegisterBenchmark(table_reporter::lookups_name, bench_lookups, &lookups_input)
+  benchmark::RegisterBenchmark("catalogue-lookups/16", bench_lookups, &lookups_input)
       ->UseManualTime()
       ->MinTime(0.1);
 
-  table_reporter reporter(&cells);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }
