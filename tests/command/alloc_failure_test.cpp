@@ -30,6 +30,9 @@ class AllocFailure : public testing::Test {
     folder_ = make_temp_folder("halto-alloc");
     ASSERT_FALSE(folder_.empty());
     report_ = folder_ + "/report";
+    // LD_PRELOAD splits its list at spaces and colons, which the build tree's path may hold.
+    preload_ = shared_copy(FAILING_MALLOC);
+    ASSERT_FALSE(preload_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
@@ -38,7 +41,7 @@ class AllocFailure : public testing::Test {
     unlink(report_.c_str());
     process_options options;
     options.env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "CHARSETALIASDIR=" + c.alias_folder,
-                   "LD_PRELOAD=" FAILING_MALLOC, "FAILING_MALLOC_NTH=" + std::to_string(nth),
+                   "LD_PRELOAD=" + preload_, "FAILING_MALLOC_NTH=" + std::to_string(nth),
                    "FAILING_MALLOC_REPORT=" + report_};
     if (onward) options.env.push_back("FAILING_MALLOC_ONWARD=1");
     options.timeout_seconds = 10;
@@ -83,7 +86,7 @@ class AllocFailure : public testing::Test {
     }
   }
 
-  std::string folder_, report_;
+  std::string folder_, report_, preload_;
 };
 
 TEST_F(AllocFailure, EveryRunEndsCleanOrExhausted) {

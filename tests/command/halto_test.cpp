@@ -462,7 +462,9 @@ TEST(Command, AQuietStartOpensNoLocaleFile) {
     text << trace.rdbuf();
     return text.str();
   };
-  const std::string locale_files = std::string("\"") + HALTO_TEST_LOCALES + "/";
+  // The tail of a locale file's path: strace writes the bytes of the build tree's path that are
+  // not ASCII as escapes.
+  const std::string locale_files = "/de_DE.UTF-8/LC_";
   const std::string quiet = opened({"0", "0.001s"});
   EXPECT_NE(quiet.find("libc.so"), std::string::npos) << quiet;  // the trace saw the start
   EXPECT_EQ(quiet.find(locale_files), std::string::npos) << quiet;

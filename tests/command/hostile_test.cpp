@@ -293,24 +293,31 @@ TEST_F(Environments, AliasFilesThatCannotBeUsedChangeNothing) {
 }
 
 TEST_F(Environments, UnreadableAliasFileChangesNothing) {
-  // Root reads any file: as root, the runs are made as nobody.
-  std::vector<std::string> argv = {HALTO_BINARY, "5x"};
-  if (geteuid() == 0)
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                               "--clear-groups", "--"});
-  const process_options options = {
-      .env = with(locale_env("C.UTF-8"), "CHARSETALIASDIR=" + folder_)};
+  // Root reads any file: as root, the runs are made as nobody, of a copy of the binary and of
+  // the locale that nobody can read wherever the build tree lies.
+  std::string binary = HALTO_BINARY;
+  std::vector<std::string> env = locale_env("C.UTF-8");
+  std::vector<std::string> argv = {binary, "5x"};
+  if (geteuid() == 0) {
+    binary = shared_copy(HALTO_BINARY);
+    const std::string locale = shared_copy(HALTO_TEST_LOCALES "/C.UTF-8");
+    ASSERT_FALSE(binary.empty() || locale.empty());
+    env = {"PATH=/usr/bin:/bin", "LOCPATH=" + locale.substr(0, locale.rfind('/')),
+           "LC_ALL=C.UTF-8"};
+    argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
+            binary, "5x"};
+  }
+  const process_options options = {.env = with(env, "CHARSETALIASDIR=" + folder_)};
   std::ofstream(folder_ + "/charset.alias") << "UTF-8 X-HALTO-TEST\n";
   chmod(folder_.c_str(), 0755);
   process_result readable = run_process(argv[0], argv, options);
-  if (geteuid() == 0 && readable.status != 1)
-    GTEST_SKIP() << "nobody cannot run " HALTO_BINARY ": " << readable.err;
-  EXPECT_EQ(readable.err, invalid_interval(ascii_quoted, HALTO_BINARY));
+  EXPECT_EQ(readable.status, 1);
+  EXPECT_EQ(readable.err, invalid_interval(ascii_quoted, binary));
 
   ASSERT_EQ(chmod((folder_ + "/charset.alias").c_str(), 0), 0);
   process_result unreadable = run_process(argv[0], argv, options);
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_EQ(unreadable.err, invalid_interval(utf8_quoted, HALTO_BINARY));
+  EXPECT_EQ(unreadable.err, invalid_interval(utf8_quoted, binary));
 }
 
 // Opening a FIFO for reading waits for a writer that never comes, unless it does not wait.

@@ -10,7 +10,7 @@
 #     the info manual out, builds the command, and then refuses to install or package with
 #     that same line, before it writes any file.
 # The folders are the absolute ones the build was configured with; CMAKE and CPACK name the
-# tools when they are not the ones on PATH.
+# tools when they are not the ones on PATH, TEST_LOCALES the folder of the test locales.
 set -eu
 status=0
 fail() { echo "$*" >&2; status=1; }
@@ -77,7 +77,7 @@ case $mode in
     diff -u "$work/expected" "$work/staged" >&2 || fail "the staged install differs from the expected files"
     binary=$stage$bindir/halto
     # The folder compiled into the binary is the one the catalogues were installed under.
-    strings -a "$binary" | grep -qxF "$localedir" ||
+    tr '\0' '\n' < "$binary" | grep -aqxF -- "$localedir" ||
       fail "$binary does not read its catalogues from $localedir"
     for lang in $languages; do
       cmp "$build/locale/$lang/LC_MESSAGES/toolrack.mo" "$stage$localedir/$lang/LC_MESSAGES/toolrack.mo" ||
@@ -85,19 +85,24 @@ case $mode in
     done
     [ -x "$binary" ] || fail "$binary is not executable"
     env -i "$binary" --version > "$work/version" || fail "the installed binary does not run"
-    # man and info find the manuals under the staged folders, by name.
+    # man and info find the manuals under the staged folders, by name. info hands the path of
+    # a compressed manual to a shell unquoted: it is given one without spaces.
     gzip -dc "$stage$mandir/man1/halto.1.gz" | mandoc -Tlint || fail "the installed manual page does not lint clean"
-    info --directory="$stage$infodir" --output=- '(toolrack)halto invocation' 2> "$work/info.err" |
+    (cd "$stage$infodir" && info --directory=. --output=- '(toolrack)halto invocation') 2> "$work/info.err" |
       head -n 1 | grep -qF 'Node: halto invocation,' || fail "info cannot open (toolrack)halto invocation"
     [ ! -s "$work/info.err" ] || fail "info: $(cat "$work/info.err")"
     ;;
   package)
-    "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
+    # cpack's archive writer takes path names in the locale's encoding: in the C locale it
+    # refuses any byte beyond ASCII in the build tree's path.
+    LOCPATH=$TEST_LOCALES LC_ALL=C.UTF-8 \
+      "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
       { cat "$work/cpack.log" >&2; exit 1; }
     set -- "$work"/package/*.deb
     [ $# -eq 1 ] && [ -f "$1" ] || { echo "cpack made no single .deb: $*" >&2; exit 1; }
     deb=$1
-    dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's/^\.//' | sort > "$work/packaged"
+    dpkg-deb --fsys-tarfile "$deb" | tar -t --quoting-style=literal | grep -v '/$' | sed 's/^\.//' |
+      sort > "$work/packaged"
     diff -u "$work/staged" "$work/packaged" >&2 || fail "the package differs from the staged install"
     dpkg-deb -c "$deb" | awk '$2 != "root/root" { print }' | grep . >&2 &&
       fail "files in the package not owned by root"
@@ -111,7 +116,7 @@ case $mode in
     env -i "$binary" 0 0.01 || fail "the packaged binary does not wait"
     if env -i "$binary" 5x 2> "$work/rejected"; then fail "the packaged binary accepts 5x"; fi
     grep -qF "invalid time interval '5x'" "$work/rejected" || fail "the packaged binary does not report 5x"
-    strings -a "$binary" | grep -qxF "$localedir" ||
+    tr '\0' '\n' < "$binary" | grep -aqxF -- "$localedir" ||
       fail "the packaged binary does not read its catalogues from $localedir"
     for lang in $languages; do
       cmp "$build/locale/$lang/LC_MESSAGES/toolrack.mo" "$work/root$localedir/$lang/LC_MESSAGES/toolrack.mo" ||

@@ -6,7 +6,9 @@
 # reports no error and no warning on it, nor any of Debian's default hardening that the binary
 # lacks. Its copyright file is in Debian's machine-readable form and holds the terms of LICENSE;
 # its changelog is one that dpkg reads, newest entry the package's version.
-# CMAKE and CPACK name the tools when they are not the ones on PATH.
+# CMAKE and CPACK name the tools when they are not the ones on PATH; TEST_LOCALES is the folder
+# of the test locales, whose C.UTF-8 cpack runs in (its archive writer takes path names in the
+# locale's encoding, and in the C locale refuses any byte beyond ASCII in the build tree's path).
 set -eu
 source=$1 work=$2
 status=0
@@ -17,7 +19,8 @@ build=$work/build
 env -u CC -u CXX -u CFLAGS -u CXXFLAGS -u LDFLAGS "${CMAKE:-cmake}" -S "$source" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > "$work/configure.log" 2>&1 &&
   "${CMAKE:-cmake}" --build "$build" > "$work/build.log" 2>&1 &&
-  "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
+  LOCPATH=$TEST_LOCALES LC_ALL=C.UTF-8 \
+    "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
   { cat "$work"/*.log >&2; exit 1; }
 set -- "$work"/package/*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || { echo "cpack made no single .deb: $*" >&2; exit 1; }

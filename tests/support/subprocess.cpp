@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "temp_folder.h"
+
 namespace {
 
 double now_seconds() {
@@ -73,8 +75,10 @@ running_process start_process(const std::string &path, const std::vector<std::st
   args.push_back(nullptr);
   for (const std::string &e : options.env) env.push_back(const_cast<char *>(e.c_str()));
 #ifdef HALTO_ARGV0_RESTORER
-  // valgrind starts the child it follows under its path; this puts argv[0] back.
-  const std::string restorer = "LD_PRELOAD=" HALTO_ARGV0_RESTORER, of = "HALTO_ARGV0_OF=" + path,
+  // valgrind starts the child it follows under its path; this puts argv[0] back. It is
+  // preloaded from a copy that any user can read, at a path LD_PRELOAD takes whole.
+  const std::string restorer = "LD_PRELOAD=" + shared_copy(HALTO_ARGV0_RESTORER),
+                    of = "HALTO_ARGV0_OF=" + path,
                     name = "HALTO_ARGV0=" + argv[0];
   for (const std::string *e : {&restorer, &of, &name}) env.push_back(const_cast<char *>(e->c_str()));
 #endif

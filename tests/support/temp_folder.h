@@ -8,4 +8,11 @@
 /// The caller removes it (std::filesystem::remove_all).
 std::string make_temp_folder(const std::string &name);
 
+/// A copy of the file or folder `path`, in a folder of its own under /tmp that every user may
+/// enter and read, and whose path has no space or colon. It is for a program started as
+/// another user, who cannot read a build tree under a private folder, and for LD_PRELOAD, which
+/// splits its list at spaces and colons. Made at the first call for each `path` and kept until
+/// the test program ends; empty on failure.
+std::string shared_copy(const std::string &path);
+
 #endif  // HALTO_TESTS_TEMP_FOLDER_H
