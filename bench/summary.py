@@ -10,7 +10,7 @@ and runs this with every part.
 Instructions are valgrind's callgrind counts, read from the totals line of each profile: they
 repeat exactly on a busy machine. Wall time is taken over shell loops of runs, the programs in turn
 in every round. The quoting engine's figures are Google Benchmark's JSON output. Every figure also
-goes to RESULTS/summary.json.
+goes to RESULTS/summary.json (summary-PARTS.json for a run of some parts).
 """
 import argparse
 import concurrent.futures
@@ -184,7 +184,8 @@ def engine_table(path, locale):
 def main():
     parser = argparse.ArgumentParser(description='halto benchmark summary')
     parser.add_argument('programs')
-    parser.add_argument('--parts', default='startup,wall,memory,binary,growth,engine')
+    every_part = 'startup,wall,memory,binary,growth,engine'
+    parser.add_argument('--parts', default=every_part)
     parser.add_argument('--rounds', type=int, default=15, help='rounds of wall-time loops')
     parser.add_argument('--runs', type=int, default=400, help='runs in one wall-time loop')
     parser.add_argument('--no-locale-gen', action='store_true',
@@ -214,9 +215,12 @@ def main():
         print(f'locale {name}: ' + (note if env else 'SKIPPED: ' + note))
     measured = [(name, env) for name, env, _ in measured if env]
 
-    tasks = [(f'halto {a} {name}', env, [halto, a]) for name, env in measured for a in COMPARED]
+    counted = 'startup' in parts or 'growth' in parts  # the growth is reckoned from halto's runs
+    tasks = [(f'halto {a} {name}', env, [halto, a]) for name, env in measured for a in COMPARED
+             if counted]
     tasks += [(f'{program} {a} {name}', env, [programs[program], a]) for name, env in measured
-              for a, compared in COMPARED.items() for program in compared if program in programs]
+              for a, compared in COMPARED.items() for program in compared
+              if program in programs and 'startup' in parts]
     growth = [('operand', 'halto 0', 1, (1000, 10000, 100000), lambda n: ['0'] * n),
               ('byte', 'halto 5x', 2, (1024, 10240, 102400), lambda n: ['5' + 'x' * (n - 1)])]
     for unit, _, _, sizes, make in growth if 'growth' in parts else ():
@@ -337,12 +341,15 @@ def main():
                     env, check=True, stdout=console, stderr=subprocess.STDOUT)
             figures['engine'][name] = engine_table(out, name)
 
-    with open(os.path.join(results, 'summary.json'), 'w') as file:
+    # A run of some parts does not overwrite the figures of a whole run.
+    saved = os.path.join(results, 'summary.json' if parts == set(every_part.split(',')) else
+                         'summary-' + '-'.join(sorted(parts)) + '.json')
+    with open(saved, 'w') as file:
         json.dump({'figures': figures, 'goals': goals}, file, indent=1)
     print('\n== goals ==')
     for text, passed in goals:
         print(f'{"PASS" if passed else "MISS"}  {text}')
-    print(f'(figures in {results}/summary.json, callgrind profiles in {results}/callgrind)')
+    print(f'(figures in {saved}, callgrind profiles in {results}/callgrind)')
     return 0
 
 
