@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Runs the README's two quick-start commands as a new user would, on a new Debian 12 machine:
-# a root folder made with debootstrap and the packages such a machine comes with (made once,
-# cached in build/fresh-machine/image), a clone of this repository's HEAD in /root (mode 0700),
-# both commands run as root through `env -i`, so with no LANG, LC_* or TERM. Each run starts from
-# the image as it was made: the run's changes go to an overlay that is thrown away.
+# Runs the README's two quick-start commands as new users would, on a new Debian 12 machine: a
+# root folder made with debootstrap and the packages such a machine comes with (made once,
+# cached in build/fresh-machine/image), a clone of this repository's HEAD in the home folder
+# (mode 0700) of root and of a user without sudo, every command run through `env -i`, so with
+# no LANG, LC_* or TERM. The user runs first, on the machine as it is new: the first command
+# passes, and the second fails, naming in one line the packages it cannot install. Then root
+# runs both, the second installing what the tests need. Each run of this script starts from the
+# image as it was made: the run's changes go to an overlay that is thrown away. The results,
+# with the time each command took, are printed and kept in build/fresh-machine/results.txt.
 # Needs root, debootstrap, and Debian's archive on the network; takes some minutes.
-# Usage: tests/fresh_machine.sh [--ci]     (--ci: .ci/run there as well, after the two commands)
+# Usage: tests/fresh_machine.sh [--ci]     (--ci: root runs .ci/run there as well, at the end)
 # The archive is the first one this machine's apt uses; MIRROR=URL names another.
 set -euo pipefail
 
@@ -115,36 +119,76 @@ for p in "${absent[@]}"; do
   fi
 done
 
-clone=$root/root/halto
-chmod 0700 "$root/root"
-git clone --quiet --no-hardlinks "$source_dir" "$clone"
-echo "fresh_machine: cloned $(git -C "$clone" log -1 --format='%h %s')"
-
 # The two commands as the README's quick start gives them.
-mapfile -t commands < <(awk '/^## Quick start/ { section = 1; next }
+mapfile -t commands < <(git -C "$source_dir" show HEAD:README.md | awk '
+  /^## Quick start/ { section = 1; next }
   section && /^```/ { if (inside) exit; inside = 1; next }
-  section && inside && NF { print }' "$source_dir/README.md")
+  section && inside && NF { print }')
 [ ${#commands[@]} -eq 2 ] || { echo "fresh_machine: expected two quick-start commands in README.md, found ${#commands[@]}" >&2; exit 1; }
-if [ "$with_ci" = yes ]; then commands+=("bash .ci/run"); fi
+
+# A user of the machine beside root: a home of its own (mode 0700), and no sudo.
+user=tester
+in_root "$root" useradd --create-home --shell /bin/sh "$user"
+as_user() {  # COMMAND...: COMMAND in the root as the user, with only PATH and HOME set
+  chroot --userspec="$user:$user" "$root" /usr/bin/env -i \
+    PATH=/usr/local/bin:/usr/bin:/bin HOME="/home/$user" "$@"
+}
+for home in /root "/home/$user"; do
+  chmod 0700 "$root$home"
+  git clone --quiet --no-hardlinks "$source_dir" "$root$home/halto"
+done
+chown -R "$(in_root "$root" id -u "$user"):$(in_root "$root" id -g "$user")" "$root/home/$user"
+echo "fresh_machine: cloned $(git -C "$root/root/halto" log -1 --format='%h %s') into /root and /home/$user"
 
 installed() { in_root "$root" dpkg-query -W -f='${Package}\n' | sort; }
 status=0
 timings=()
-for i in "${!commands[@]}"; do
-  command=${commands[$i]}
-  printf '\n===== fresh machine, as root in /root/halto: %s\n' "$command"
+# run WHO EXPECT COMMAND: COMMAND in WHO's clone. EXPECT: "build", it passes and installs
+# nothing; "set-up", it passes and may install; "refuse", it fails, installs nothing, and
+# names in one line the packages it would have installed.
+run() {
+  local who=$1 expect=$2 command=$3 log=$cache/run.log result code before start seconds
+  printf '\n===== fresh machine, as %s in ~/halto: %s\n' "$who" "$command"
   before=$(installed)
   start=$(date +%s)
-  if in_root "$root" /bin/sh -c "cd /root/halto && $command"; then result=passed; else result=FAILED; fi
+  set +e
+  if [ "$who" = root ]; then
+    in_root "$root" /bin/sh -c "cd /root/halto && $command" 2>&1 | tee "$log"
+  else
+    as_user /bin/sh -c "cd ~/halto && $command" 2>&1 | tee "$log"
+  fi
+  code=${PIPESTATUS[0]}
+  set -e
   seconds=$(($(date +%s) - start))
-  # The first command builds and runs the command with what the machine has.
-  if [ "$i" -eq 0 ] && [ "$(installed)" != "$before" ]; then
-    echo "fresh_machine: the first command installed packages" >&2
+  if [ "$expect" = refuse ]; then
+    if [ "$code" -ne 0 ] && [ "$(grep -c '^setup: cannot install ' "$log")" -eq 1 ]; then
+      result=refused
+    else
+      echo "fresh_machine: expected a failure and one line naming the packages" >&2
+      result=FAILED
+    fi
+  elif [ "$code" -eq 0 ]; then
+    result=passed
+  else
     result=FAILED
   fi
-  [ "$result" = passed ] || status=1
-  timings+=("$(printf '%-6s %5d s  %s' "$result" "$seconds" "$command")")
-done
+  if [ "$expect" != set-up ] && [ "$(installed)" != "$before" ]; then
+    echo "fresh_machine: this run installed packages" >&2
+    result=FAILED
+  fi
+  [ "$result" != FAILED ] || status=1
+  timings+=("$(printf '%-7s %5d s  %-6s %s' "$result" "$seconds" "$who" "$command")")
+}
+
+# The user first, while the machine is as new: the first command builds and runs halto with
+# what is there; the second cannot install and says so. Then root: the first command again,
+# the second with its set-up, and .ci/run.
+run "$user" build "${commands[0]}"
+run "$user" refuse "${commands[1]}"
+run root build "${commands[0]}"
+run root set-up "${commands[1]}"
+if [ "$with_ci" = yes ]; then run root set-up "bash .ci/run"; fi
+
 printf '\n===== fresh machine: results\n'
-printf '%s\n' "${timings[@]}"
+printf '%s\n' "${timings[@]}" | tee "$cache/results.txt"
 exit $status
