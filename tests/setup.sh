@@ -19,7 +19,7 @@ dev mandoc           lints the manual page (mandoc -Tlint)
 dev groff-base       groff, which checks the manual page too
 dev locales          the locale sources that the tests compile their locales from (localedef)
 dev dash             the POSIX shell that judges shell quoting, beside bash
-dev binutils         readelf and strings, which check the shipped binary
+dev binutils         readelf, which checks what the shipped binary links
 dev dpkg-dev         dpkg-shlibdeps and dpkg-deb, for the Debian package and its test
 dev lintian          checks the Debian package as Debian does
 dev strace           shows which files a quiet start opens
@@ -58,7 +58,7 @@ if [ -z "$missing" ]; then
 fi
 names=$(printf '%s\n' "$missing" | awk '{ printf "%s%s", sep, $1; sep = " " }')
 
-echo "setup: installing from Debian what $builds needs and this machine lacks:"
+echo "setup: $builds needs these Debian packages, which this machine lacks:"
 printf '%s\n' "$missing" | awk '{ package = $1; $1 = ""; printf "  %-18s%s\n", package, $0 }'
 if [ "$(id -u)" -eq 0 ]; then
   as_root=
@@ -67,6 +67,7 @@ elif command -v sudo >/dev/null 2>&1; then
 else
   as_root=none
 fi
+[ "$as_root" = none ] || echo "setup: installing them: ${as_root:+sudo }apt-get update, then apt-get install"
 # shellcheck disable=SC2086 # $as_root is empty or one word; $names is a list of words.
 if [ "$as_root" = none ] ||
    ! $as_root apt-get update ||
