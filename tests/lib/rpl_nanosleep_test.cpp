@@ -113,7 +113,9 @@ TEST(RplNanosleep, AnInterruptedLastPieceReportsWhatNanosleepLeftOver) {
   struct timespec left_over = {-1, -1};
   int result;
   {
-    interrupting_alarm alarm(30);
+    // Repeated: a first signal that comes before the wait starts (valgrind, a loaded machine)
+    // would leave the wait to end normally.
+    interrupting_alarm alarm(30, 30);
     result = rpl_nanosleep(&request, &left_over);
   }
   EXPECT_EQ(result, -1);
