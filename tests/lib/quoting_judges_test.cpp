@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,132 @@ namespace {
 
 using qs = quoting_style;
 constexpr size_t inputs_per_style = 3000;
+constexpr size_t inputs_per_kind = 800;
+
+// One input and the extra escape set it is quoted with.
+struct judged_input {
+  std::string input;
+  std::string escaped;
+};
+
+// Words of braces, commas and "..", as bash's brace expansion reads them, among letters,
+// digits and a few shell specials; first a fixed list, then random ones from `seed`. Some
+// braces stand inside BIG5 characters, where bash sees none.
+std::vector<std::string> brace_inputs(unsigned seed, size_t count) {
+  std::vector<std::string> inputs = {
+      "{a,b}", "x{1..3}", "{a..c}", "a{,}b",  "{}",     "{a}",       "}{",       "{",
+      "}",     "{,",      ",}",     "{a,b",   "a,b}",   "{1..3..2}", "..",       "{..}",
+      "a.{b,c}", "{{a,b}}", "{a,b}}", "{,a}", "{a,}", "x{-1..1}y", "{a..e..2}", "{{}}"};
+  static const char *const tokens[] = {"{", "}", ",", "..", ".", "a", "b", "z", "0", "1", "9",
+                                       "-", "_", "/", ":", "%", "+", "@", "~", "#", " ", "'",
+                                       "$", "\xA4\x7B", "\xA4\x7D", "\xA4\x40", "x", "Z"};
+  std::mt19937 random(seed);
+  while (inputs.size() < count) {
+    std::string input;
+    for (size_t k = 1 + random() % 10; k > 0; --k) {
+      // Mostly the bytes brace expansion looks at, the rest of the tokens now and then.
+      size_t pick = random() % 3 != 0 ? random() % 11 : random() % std::size(tokens);
+      input += tokens[pick];
+    }
+    inputs.push_back(input);
+  }
+  return inputs;
+}
+
+// Inputs for extra escape sets of letters and digits: NUL bytes (when `with_nul` is set),
+// letters, digits and a few other bytes, in short random runs from `seed` after a fixed list
+// (all of it when `count` is smaller).
+std::vector<std::string> letter_digit_inputs(unsigned seed, size_t count, bool with_nul) {
+  using namespace std::string_literals;
+  std::vector<std::string> inputs = {"nan", "x41", "u00e9", "U0001F600", "Ebb", "0", "07", "89"};
+  if (with_nul) {
+    for (const std::string &input : {"a\0b"s, "a\0" "1"s, "\0" "0"s, "\0\0"s, "\0" "8"s,
+                                     "\0" "07"s, "a\0"s, "\0" "n"s})
+      inputs.push_back(input);
+  }
+  static const std::string bytes = "abefnrtuUvxEcqz0123456789 ?\"\\'\x01\x7F\xC3\xA9";
+  std::mt19937 random(seed);
+  while (inputs.size() < count) {
+    std::string input;
+    for (size_t k = random() % 13; k > 0; --k)
+      input.push_back(with_nul && random() % 6 == 0 ? '\0' : bytes[random() % bytes.size()]);
+    inputs.push_back(input);
+  }
+  return inputs;
+}
+
+// Extra escape sets made from `seed`: first the empty set, 8, 9, and every letter and digit
+// that the sets take; then random sets of those, some with a C escape of punctuation. The
+// engine writes a byte of the set with a backslash before it, which C reads as another escape
+// for a b e f n r t u U v x E and 0 to 7 (and for the 0 of a NUL's escape): those are left out.
+std::vector<std::string> escape_sets(unsigned seed, size_t count) {
+  static const std::string letters_and_digits =
+      "cdghijklmopqswyzABCDFGHIJKLMNOPQRSTVWXYZ89";
+  std::vector<std::string> sets = {"", "8", "9", letters_and_digits};
+  std::mt19937 random(seed);
+  while (sets.size() < count) {
+    std::string set;
+    for (size_t k = 1 + random() % 6; k > 0; --k)
+      set.push_back(letters_and_digits[random() % letters_and_digits.size()]);
+    if (random() % 5 == 0) set.push_back("?'\""[random() % 3]);
+    sets.push_back(set);
+  }
+  return sets;
+}
+
+// `inputs`, each quoted with no extra escape set, followed by `set_inputs`, each with the next
+// of the escape sets in turn.
+std::vector<judged_input> with_escape_sets(const std::vector<std::string> &inputs,
+                                           const std::vector<std::string> &set_inputs,
+                                           unsigned seed) {
+  const std::vector<std::string> sets = escape_sets(seed, 97);
+  std::vector<judged_input> judged;
+  for (const std::string &input : inputs) judged.push_back({input, ""});
+  for (size_t k = 0; k < set_inputs.size(); ++k)
+    judged.push_back({set_inputs[k], sets[k % sets.size()]});
+  return judged;
+}
+
+// The inputs of the shell judges: the generated ones without a set, then generated ones,
+// brace words and letters and digits, each with an escape set.
+std::vector<judged_input> shell_inputs() {
+  std::vector<std::string> set_inputs = generated_inputs(103, inputs_per_kind, false);
+  for (const std::string &input : brace_inputs(104, inputs_per_kind)) set_inputs.push_back(input);
+  for (const std::string &input : letter_digit_inputs(105, inputs_per_kind, false))
+    set_inputs.push_back(input);
+  return with_escape_sets(generated_inputs(101, inputs_per_style, false), set_inputs, 106);
+}
+
+// The inputs of the C judges, NUL bytes among them: first the fixed inputs of letters, digits
+// and NUL bytes, each with a few sets of letters and digits, then generated ones.
+std::vector<judged_input> c_inputs() {
+  std::vector<judged_input> judged;
+  for (const std::string &input : letter_digit_inputs(0, 0, true))
+    for (const char *escaped : {"8", "c", "89", "cdgq"})
+      judged.push_back({input, escaped});
+  std::vector<std::string> set_inputs = generated_inputs(203, inputs_per_kind, true);
+  for (const std::string &input : letter_digit_inputs(204, 2 * inputs_per_kind, true))
+    set_inputs.push_back(input);
+  for (const judged_input &k : with_escape_sets(generated_inputs(202, inputs_per_style, true),
+                                                set_inputs, 205))
+    judged.push_back(k);
+  return judged;
+}
+
+// bash reads characters through the C library, whose GB18030 takes a lead byte and a digit
+// before a closing apostrophe, with the apostrophe, as the start of a four-byte form: the quote
+// never closes, and the rest of the script is read out of step. dash reads such text right, so
+// in GB18030 it goes to dash alone. The test looks at the bytes alone, so it also spares text
+// where bash would have split the characters otherwise.
+bool bash_misreads_in_gb18030(const std::string &text) {
+  for (size_t k = 2; k < text.size(); ++k) {
+    unsigned char lead = static_cast<unsigned char>(text[k - 2]);
+    if (text[k] == '\'' && text[k - 1] >= '0' && text[k - 1] <= '9' && lead >= 0x81 &&
+        lead <= 0xFE)
+      return true;
+  }
+  return false;
+}
 
 class QuotingJudges : public testing::Test {
  protected:
@@ -38,142 +166,229 @@ class QuotingJudges : public testing::Test {
     return path;
   }
 
-  // Quotes each input in `style` with `flags` in `locale`.
-  static std::vector<std::string> quote_all(const std::vector<std::string> &inputs,
-                                            const char *locale, qs style, int flags = 0) {
+  // Quotes each input with its escape set in `style` with `flags` in `locale`, with the quote
+  // strings for the custom style.
+  static std::vector<std::string> quote_all(const std::vector<judged_input> &inputs,
+                                            const char *locale, qs style, int flags,
+                                            const char *left_quote = nullptr,
+                                            const char *right_quote = nullptr) {
     EXPECT_TRUE(use_locale(locale)) << locale;
-    quoting_options options = make_options(style, flags);
     std::vector<std::string> texts;
-    for (const std::string &input : inputs) texts.push_back(quoted(input, options));
+    for (const judged_input &k : inputs)
+      texts.push_back(quoted(k.input, make_options(style, flags, k.escaped, left_quote,
+                                                   right_quote)));
     return texts;
   }
 
-  // Has `shell` (with `preamble` first) read each text as the one argument of printf, all in
-  // one script run in `locale`; returns the words it printed, by input number.
-  std::map<size_t, std::string> shell_reads(const char *shell, const std::string &preamble,
-                                            const std::vector<std::string> &texts,
-                                            const char *locale) {
+  // Has `shell` read each of `texts` named in `chosen` as the arguments of a function that
+  // prints its input number, its number of arguments and the arguments, all in one script run
+  // in `locale`; returns the words read, by input number.
+  std::map<size_t, std::vector<std::string>> shell_reads(const char *shell,
+                                                         const std::string &preamble,
+                                                         const std::vector<std::string> &texts,
+                                                         const std::vector<size_t> &chosen,
+                                                         const char *locale) {
     std::string script = preamble;
-    for (size_t k = 0; k < texts.size(); ++k)
-      script += "printf '%s\\0' " + std::to_string(k) + " " + texts[k] + "\n";
+    script +=
+        "judge_word() { printf '%s\\0%s\\0' \"$1\" $(($# - 1)); shift; "
+        "[ $# -eq 0 ] || printf '%s\\0' \"$@\"; }\n";
+    for (size_t k : chosen) script += "judge_word " + std::to_string(k) + " " + texts[k] + "\n";
     std::string path = write_file("judge.sh", script);
     process_options options;
     options.env = locale_env(locale);
     options.timeout_seconds = 120;
     process_result r = run_process(shell, {shell, path}, options);
-    EXPECT_TRUE(r.exited && r.status == 0) << shell << ": " << r.err;
+    EXPECT_TRUE(r.exited && r.status == 0) << shell << " in " << locale << ": " << r.err;
 
-    // The output alternates input numbers and words; a text read as several words shows up as
-    // a word where a number should stand.
-    std::map<size_t, std::string> words;
     std::vector<std::string> fields;
     size_t start = 0;
     for (size_t end; (end = r.out.find('\0', start)) != std::string::npos; start = end + 1)
       fields.push_back(r.out.substr(start, end - start));
-    for (size_t k = 0; k + 1 < fields.size(); k += 2) {
-      size_t number = std::stoul(fields[k]);
-      if (std::to_string(number) != fields[k] || words.count(number) != 0) {
-        ADD_FAILURE() << "output out of step at field " << k << ": " << hex_of(fields[k]);
+    // A text that swallowed the end of its line shows up as a field where a number should
+    // stand.
+    std::map<size_t, std::vector<std::string>> words;
+    for (size_t at = 0; at + 1 < fields.size();) {
+      size_t number = std::stoul(fields[at]);
+      size_t count = std::stoul(fields[at + 1]);
+      if (std::to_string(number) != fields[at] || words.count(number) != 0 ||
+          at + 2 + count > fields.size()) {
+        ADD_FAILURE() << shell << " in " << locale << ": output out of step at field " << at
+                      << ": " << hex_of(fields[at]);
         break;
       }
-      words[number] = fields[k + 1];
+      std::vector<std::string> &read = words[number];
+      for (size_t k = 0; k < count; ++k) read.push_back(fields[at + 2 + k]);
+      at += 2 + count;
     }
     return words;
   }
 
-  // Checks that `shell` gives every input back from its text in `style`.
-  void judge_shell(const char *shell, const std::string &preamble, qs style, int flags,
-                   const std::vector<const char *> &locales = {"C", "C.UTF-8", "zh_CN.GB18030",
-                                                               "zh_TW.BIG5"}) {
-    const std::vector<std::string> inputs = generated_inputs(101, inputs_per_style, false);
-    for (const char *locale : locales) {
-      std::vector<std::string> texts = quote_all(inputs, locale, style, flags);
-      std::map<size_t, std::string> words = shell_reads(shell, preamble, texts, locale);
-      size_t failures = 0;
-      for (size_t k = 0; k < inputs.size() && failures < 10; ++k) {
-        auto found = words.find(k);
-        if (found == words.end() || found->second != inputs[k]) {
-          ++failures;
-          ADD_FAILURE() << shell << " in " << locale << ", style " << static_cast<int>(style)
-                        << ": input " << hex_of(inputs[k]) << " quoted as " << hex_of(texts[k])
-                        << " read back as "
-                        << (found == words.end() ? "nothing" : hex_of(found->second));
-        }
+  // Checks that `shell` gives back as one word each input of `chosen` from its text.
+  void expect_read_back(const char *shell, const std::string &preamble,
+                        const std::vector<judged_input> &inputs,
+                        const std::vector<std::string> &texts, const std::vector<size_t> &chosen,
+                        const char *locale, qs style, int flags) {
+    std::map<size_t, std::vector<std::string>> words =
+        shell_reads(shell, preamble, texts, chosen, locale);
+    size_t failures = 0;
+    for (size_t k : chosen) {
+      auto found = words.find(k);
+      if (found != words.end() && found->second == std::vector<std::string>{inputs[k].input})
+        continue;
+      std::string read = "nothing";
+      if (found != words.end()) {
+        read = std::to_string(found->second.size()) + " words:";
+        for (const std::string &word : found->second) read += " [" + hex_of(word) + "]";
       }
+      ADD_FAILURE() << shell << " in " << locale << ", style " << static_cast<int>(style)
+                    << " flags " << flags << ", escape set \"" << inputs[k].escaped
+                    << "\": input " << hex_of(inputs[k].input) << " quoted as "
+                    << hex_of(texts[k]) << " read back as " << read;
+      if (++failures == 10) break;
     }
   }
+
+  // Checks that bash, and dash where the text has no $'...' segment, give every input back
+  // from its text in `style` with `flags`. `plain_style` is the same style without escapes:
+  // a text that it writes the same way has no such segment. The styles that leave quotes off
+  // leave {a,b} unquoted too, so bash reads them with brace expansion off.
+  void judge_shell(qs style, int flags, qs plain_style) {
+    const bool omits_quotes = style == qs::shell || style == qs::shell_escape ||
+                              (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0;
+    const std::string bash_preamble = omits_quotes ? "set +B\n" : "";
+    const std::vector<judged_input> inputs = shell_inputs();
+    for (const char *locale : {"C", "C.UTF-8", "zh_CN.GB18030", "zh_TW.BIG5"}) {
+      std::vector<std::string> texts = quote_all(inputs, locale, style, flags);
+      std::vector<std::string> plain_texts = quote_all(inputs, locale, plain_style, flags);
+      bool gb18030 = std::string(locale) == "zh_CN.GB18030";
+      std::vector<size_t> for_bash, for_dash;
+      for (size_t k = 0; k < inputs.size(); ++k) {
+        if (!gb18030 || !bash_misreads_in_gb18030(texts[k])) for_bash.push_back(k);
+        if (texts[k] == plain_texts[k]) for_dash.push_back(k);
+      }
+      expect_read_back("/bin/bash", bash_preamble, inputs, texts, for_bash, locale, style, flags);
+      expect_read_back("/usr/bin/dash", "", inputs, texts, for_dash, locale, style, flags);
+    }
+  }
+
+  // What the compiler made of one text: the bytes of the literal, or its error message.
+  struct compiled_literal {
+    bool compiled;
+    std::string bytes_or_error;
+  };
 
   // Has the C compiler compile each text as a string literal, in one program built with
-  // `standard` ("" for the compiler's default dialect); returns the bytes of each literal.
-  std::vector<std::string> compiler_reads(const std::vector<std::string> &texts,
-                                          const std::string &standard) {
-    std::string source = "#include <stdio.h>\n";
-    std::string table;
-    for (size_t k = 0; k < texts.size(); ++k) {
-      source += "static const char s" + std::to_string(k) + "[] = " + texts[k] + ";\n";
-      table += "{s" + std::to_string(k) + ", sizeof s" + std::to_string(k) + " - 1},\n";
+  // `standard` ("" for the compiler's default dialect). A text that the compiler rejects is
+  // given its error message and left out of the next build, until the rest compiles.
+  std::vector<compiled_literal> compiler_reads(const std::vector<std::string> &texts,
+                                               const std::string &standard) {
+    std::vector<compiled_literal> results(texts.size(), {true, ""});
+    for (int build = 0; build < 20; ++build) {
+      // Line k + 2 of the source holds text k.
+      std::string source = "#include <stdio.h>\n";
+      std::string table;
+      for (size_t k = 0; k < texts.size(); ++k) {
+        source += "static const char s" + std::to_string(k) +
+                  "[] = " + (results[k].compiled ? texts[k] : "\"\"") + ";\n";
+        table += "{s" + std::to_string(k) + ", sizeof s" + std::to_string(k) + " - 1},\n";
+      }
+      source += "static const struct { const char *p; unsigned long n; } all[] = {\n" + table +
+                "};\nint main(void) {\n"
+                "  for (unsigned long k = 0; k < sizeof all / sizeof all[0]; ++k) {\n"
+                "    printf(\"%lu:\", all[k].n);\n"
+                "    fwrite(all[k].p, 1, all[k].n, stdout);\n"
+                "  }\n"
+                "  return 0;\n"
+                "}\n";
+      std::string path = write_file("judge.c", source);
+      std::string program = dir_ + "/judge";
+      std::vector<std::string> argv = {"cc", "-w", "-o", program, path};
+      if (!standard.empty()) argv.insert(argv.begin() + 1, standard);
+      process_options options;
+      options.timeout_seconds = 300;
+      process_result built = run_process("/usr/bin/cc", argv, options);
+      if (built.exited && built.status == 0) {
+        process_result ran = run_process(program, {program});
+        EXPECT_TRUE(ran.exited && ran.status == 0);
+        size_t at = 0;
+        for (compiled_literal &result : results) {
+          size_t colon = ran.out.find(':', at);
+          if (colon == std::string::npos) break;
+          size_t n = std::stoul(ran.out.substr(at, colon - at));
+          if (result.compiled) result.bytes_or_error = ran.out.substr(colon + 1, n);
+          at = colon + 1 + n;
+        }
+        EXPECT_EQ(at, ran.out.size()) << "the judge program printed too little";
+        return results;
+      }
+      // Messages read "judge.c:LINE:COLUMN: error: ...".
+      size_t rejected = 0;
+      const std::string mark = path + ":";
+      for (size_t at = 0; (at = built.err.find(mark, at)) != std::string::npos;) {
+        at += mark.size();
+        size_t line = std::stoul(built.err.substr(at));
+        size_t end = built.err.find('\n', at);
+        std::string message = built.err.substr(at, end - at);
+        if (line >= 2 && line - 2 < texts.size() && results[line - 2].compiled &&
+            message.find("error") != std::string::npos) {
+          results[line - 2] = {false, message};
+          ++rejected;
+        }
+      }
+      if (rejected == 0) {
+        ADD_FAILURE() << "the judge program does not build: " << built.err.substr(0, 2000);
+        return {};
+      }
     }
-    source += "static const struct { const char *p; unsigned long n; } all[] = {\n" + table +
-              "};\nint main(void) {\n"
-              "  for (unsigned long k = 0; k < sizeof all / sizeof all[0]; ++k) {\n"
-              "    printf(\"%lu:\", all[k].n);\n"
-              "    fwrite(all[k].p, 1, all[k].n, stdout);\n"
-              "  }\n"
-              "  return 0;\n"
-              "}\n";
-    std::string path = write_file("judge.c", source);
-    std::string program = dir_ + "/judge";
-    std::vector<std::string> argv = {"cc", "-w", "-o", program, path};
-    if (!standard.empty()) argv.insert(argv.begin() + 1, standard);
-    process_options options;
-    options.timeout_seconds = 300;
-    process_result built = run_process("/usr/bin/cc", argv, options);
-    EXPECT_TRUE(built.exited && built.status == 0) << built.err.substr(0, 2000);
-    process_result ran = run_process(program, {program});
-    EXPECT_TRUE(ran.exited && ran.status == 0);
-
-    std::vector<std::string> literals;
-    for (size_t at = 0; at < ran.out.size();) {
-      size_t colon = ran.out.find(':', at);
-      if (colon == std::string::npos) break;
-      size_t n = std::stoul(ran.out.substr(at, colon - at));
-      literals.push_back(ran.out.substr(colon + 1, n));
-      at = colon + 1 + n;
-    }
-    return literals;
+    ADD_FAILURE() << "too many texts rejected by the compiler";
+    return {};
   }
 
-  // Checks that the compiler gives every input back from its text in `style`. c_maybe leaves
-  // the quotes off only where the text is the input itself.
-  void judge_c(qs style, int flags, const std::string &standard) {
-    const std::vector<std::string> inputs = generated_inputs(202, inputs_per_style, true);
-    for (const char *locale : {"C", "C.UTF-8"}) {
-      std::vector<std::string> texts = quote_all(inputs, locale, style, flags);
+  // How a style's text becomes a C string literal for the compiler.
+  enum class literal_form {
+    quoted,        // the text is one: c, clocale in the C locale, custom with double quotes
+    maybe_quoted,  // c_maybe: a text without quotes must be the input itself
+    wrapped,       // escape: put in double quotes, for the inputs that hold none
+  };
+
+  // Checks that the compiler gives every input back from its text in `style` with `flags`,
+  // in each of `locales`.
+  void judge_c(qs style, int flags, const std::string &standard, literal_form form,
+               const std::vector<const char *> &locales = {"C", "C.UTF-8"},
+               const char *left_quote = nullptr, const char *right_quote = nullptr) {
+    const std::vector<judged_input> inputs = c_inputs();
+    for (const char *locale : locales) {
+      std::vector<std::string> texts =
+          quote_all(inputs, locale, style, flags, left_quote, right_quote);
       std::vector<std::string> literal_texts;
       std::vector<size_t> literal_inputs;
       size_t failures = 0;
       for (size_t k = 0; k < inputs.size(); ++k) {
-        if (!texts[k].empty() && texts[k][0] == '"') {
+        if (form == literal_form::wrapped) {
+          if (inputs[k].input.find('"') != std::string::npos) continue;
+          literal_texts.push_back("\"" + texts[k] + "\"");
+          literal_inputs.push_back(k);
+        } else if (!texts[k].empty() && texts[k][0] == '"') {
           literal_texts.push_back(texts[k]);
           literal_inputs.push_back(k);
-        } else if (texts[k] != inputs[k] && failures++ < 10) {
-          ADD_FAILURE() << "unquoted text " << hex_of(texts[k]) << " for input "
-                        << hex_of(inputs[k]);
+        } else if ((form == literal_form::quoted || texts[k] != inputs[k].input) &&
+                   failures++ < 10) {
+          ADD_FAILURE() << "style " << static_cast<int>(style) << ": text " << hex_of(texts[k])
+                        << " for input " << hex_of(inputs[k].input) << " is no literal";
         }
       }
-      if (style == qs::c) {
-        EXPECT_EQ(literal_texts.size(), inputs.size());
-      }
-      std::vector<std::string> literals = compiler_reads(literal_texts, standard);
+      std::vector<compiled_literal> literals = compiler_reads(literal_texts, standard);
       ASSERT_EQ(literals.size(), literal_texts.size());
       for (size_t j = 0; j < literals.size() && failures < 10; ++j) {
-        const std::string &input = inputs[literal_inputs[j]];
-        if (literals[j] != input) {
-          ++failures;
-          ADD_FAILURE() << "cc " << standard << " in " << locale << ", style "
-                        << static_cast<int>(style) << ": input " << hex_of(input) << " quoted as "
-                        << texts[literal_inputs[j]] << " compiled to " << hex_of(literals[j]);
-        }
+        const judged_input &judged = inputs[literal_inputs[j]];
+        if (literals[j].compiled && literals[j].bytes_or_error == judged.input) continue;
+        ++failures;
+        ADD_FAILURE() << "cc " << standard << " in " << locale << ", style "
+                      << static_cast<int>(style) << " flags " << flags << ", escape set \""
+                      << judged.escaped << "\": input " << hex_of(judged.input) << " quoted as "
+                      << literal_texts[j]
+                      << (literals[j].compiled ? " compiled to " + hex_of(literals[j].bytes_or_error)
+                                               : " rejected: " + literals[j].bytes_or_error);
       }
     }
   }
@@ -181,47 +396,58 @@ class QuotingJudges : public testing::Test {
   std::string dir_;
 };
 
-// A POSIX shell reads the single-quoted styles.
-TEST_F(QuotingJudges, DashReadsShell) {
-  judge_shell("/usr/bin/dash", "", qs::shell, 0);
+// Every shell style is read back by bash and by dash, a POSIX shell without $'...', wherever
+// the text has no such segment.
+TEST_F(QuotingJudges, ShellsReadShell) {
+  judge_shell(qs::shell, 0, qs::shell);
 }
 
-TEST_F(QuotingJudges, DashReadsShellAlways) {
-  judge_shell("/usr/bin/dash", "", qs::shell_always, 0);
+TEST_F(QuotingJudges, ShellsReadShellAlways) {
+  judge_shell(qs::shell_always, 0, qs::shell_always);
 }
 
-TEST_F(QuotingJudges, DashReadsShellAlwaysWithoutNeedlessQuotes) {
-  judge_shell("/usr/bin/dash", "", qs::shell_always, QUOTING_FLAG_OMIT_OUTER_QUOTES);
+TEST_F(QuotingJudges, ShellsReadShellAlwaysWithoutNeedlessQuotes) {
+  judge_shell(qs::shell_always, QUOTING_FLAG_OMIT_OUTER_QUOTES, qs::shell_always);
 }
 
-// The escaping styles use $'...', which bash reads. Brace expansion is a bash extension that
-// the shell styles do not guard against ({a,b} stays unquoted), so the judge turns it off.
-TEST_F(QuotingJudges, BashReadsShellEscape) {
-  judge_shell("/bin/bash", "set +B\n", qs::shell_escape, 0);
+TEST_F(QuotingJudges, ShellsReadShellEscape) {
+  judge_shell(qs::shell_escape, 0, qs::shell);
 }
 
-TEST_F(QuotingJudges, BashReadsShellEscapeAlways) {
-  judge_shell("/bin/bash", "set +B\n", qs::shell_escape_always, 0);
+TEST_F(QuotingJudges, ShellsReadShellEscapeAlways) {
+  judge_shell(qs::shell_escape_always, 0, qs::shell_always);
 }
 
-// Bash reads characters through the C library, whose GB18030 takes a closing apostrophe after
-// two bytes of a cut-off four-byte form into that form: without escapes, no quoting survives
-// it. So bash judges the plain shell style only where that cannot happen.
-TEST_F(QuotingJudges, BashReadsShell) {
-  judge_shell("/bin/bash", "set +B\n", qs::shell, 0, {"C", "C.UTF-8", "zh_TW.BIG5"});
+// With the omit bit the style has no escapes: it runs as shell.
+TEST_F(QuotingJudges, ShellsReadShellEscapeAlwaysWithoutNeedlessQuotes) {
+  judge_shell(qs::shell_escape_always, QUOTING_FLAG_OMIT_OUTER_QUOTES, qs::shell_always);
 }
 
 // Text made to break trigraphs is compiled where trigraphs are on; the rest in the default
 // dialect, where they are off.
 TEST_F(QuotingJudges, CompilerReadsC) {
-  judge_c(qs::c, 0, "");
-  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c99");
-  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c11");
+  judge_c(qs::c, 0, "", literal_form::quoted);
+  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c99", literal_form::quoted);
+  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c11", literal_form::quoted);
 }
 
 TEST_F(QuotingJudges, CompilerReadsCMaybe) {
-  judge_c(qs::c_maybe, 0, "");
-  judge_c(qs::c_maybe, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c99");
+  judge_c(qs::c_maybe, 0, "", literal_form::maybe_quoted);
+  judge_c(qs::c_maybe, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c99", literal_form::maybe_quoted);
+}
+
+// The other styles whose escapes are C's: escape in double quotes; clocale where its marks are
+// double quotes (the C locale without a catalogue); custom with double quotes.
+TEST_F(QuotingJudges, CompilerReadsEscape) {
+  judge_c(qs::escape, 0, "", literal_form::wrapped);
+}
+
+TEST_F(QuotingJudges, CompilerReadsClocale) {
+  judge_c(qs::clocale, 0, "", literal_form::quoted, {"C"});
+}
+
+TEST_F(QuotingJudges, CompilerReadsCustom) {
+  judge_c(qs::custom, 0, "", literal_form::quoted, {"C", "C.UTF-8"}, "\"", "\"");
 }
 
 // ---------------------------------------------------------------------------------------------
