@@ -1,18 +1,14 @@
 // halto - quoting of arbitrary bytes for people, shells and C source.
 #include "quotearg.h"
 
-#include <ctype.h>
 #include <errno.h>
-#include <langinfo.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
-#include <wchar.h>
-#include <wctype.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "char_sequence.h"
 #include "locale_charset.h"
 #include "messages.h"
 #include "xalloc.h"
@@ -82,20 +78,12 @@ constexpr byte_class_table make_byte_classes() {
 
 constexpr byte_class_table byte_classes = make_byte_classes();
 
-// The letter of each letter escape, indexed by the byte (0x07 to 0x0D).
-constexpr char escape_letters[] = "\0\0\0\0\0\0\0abtnvfr";
-
-// The third bytes that make "??" a C trigraph.
-bool is_trigraph_end(unsigned char b) {
-  return memchr("!'()-/<=>", b, 9) != nullptr;
-}
-
 // How a style sets up the working state of a pass: its run style, whether escapes are on,
-// whether the outer quotes are being left off, and which quotes it writes. The omit bit is
-// QUOTING_FLAG_OMIT_OUTER_QUOTES.
+// whether the outer quotes are being left off, and which quotes it writes (the locale styles'
+// marks are looked up before the pass). The omit bit is QUOTING_FLAG_OMIT_OUTER_QUOTES.
 enum class esc : unsigned char { off, on, unless_bit };
 enum class omit : unsigned char { never, always, if_bit };
-enum class marks : unsigned char { none, apostrophe, double_quote, locale_marks, custom };
+enum class marks : unsigned char { none, apostrophe, double_quote, given };  // given: by the caller
 
 struct style_setup {
   quoting_style style;
@@ -116,20 +104,21 @@ constexpr style_setup style_setups[] = {
     {qs::c,                   qs::c,            esc::on,         omit::if_bit, marks::double_quote},
     {qs::c_maybe,             qs::c,            esc::on,         omit::always, marks::double_quote},
     {qs::escape,              qs::escape,       esc::on,         omit::never,  marks::none},
-    {qs::locale,              qs::locale,       esc::on,         omit::if_bit, marks::locale_marks},
-    {qs::clocale,             qs::clocale,      esc::on,         omit::if_bit, marks::locale_marks},
-    {qs::custom,              qs::custom,       esc::on,         omit::if_bit, marks::custom},
+    {qs::locale,              qs::locale,       esc::on,         omit::if_bit, marks::given},
+    {qs::clocale,             qs::clocale,      esc::on,         omit::if_bit, marks::given},
+    {qs::custom,              qs::custom,       esc::on,         omit::if_bit, marks::given},
 };
 // clang-format on
 
+constexpr size_t style_count = sizeof style_setups / sizeof style_setups[0];
+
 constexpr bool rows_follow_the_enumeration() {
-  for (size_t k = 0; k < sizeof style_setups / sizeof style_setups[0]; ++k)
+  for (size_t k = 0; k < style_count; ++k)
     if (static_cast<size_t>(style_setups[k].style) != k) return false;
   return true;
 }
 static_assert(rows_follow_the_enumeration());
-static_assert(sizeof style_setups / sizeof style_setups[0] ==
-              static_cast<size_t>(quoting_style::custom) + 1);
+static_assert(style_count == static_cast<size_t>(quoting_style::custom) + 1);
 
 // ---------------------------------------------------------------------------------------------
 // Quotation marks of the locale.
@@ -170,87 +159,295 @@ const char *gettext_quote(const char *message, quoting_style style) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The engine.
+// What each byte does in a pass.
 
-// The printable ASCII bytes that a pass writes as they are, with no rule of their own: either
-// the bytes 0x20 to 0x7E less the excluded ones, or (in a shell run still omitting its quotes)
-// only the always-safe class. Runs of them are copied in one go.
-struct plain_set {
-  bool safe_class_only;
-  unsigned char excluded[4];  // '@' fills unused places: it is never plain, being of class other
+// A pass's byte rules, each byte value's rule worked out once from the pass's settings.
+enum class action : unsigned char {
+  copy,              // the byte as it is; runs of such bytes are copied in one go
+  escape,            // a backslash, then the byte's escape letter or the byte itself
+  fallback,          // the pass, leaving its quotes off, ends in the outer-quote fallback
+  nul_escape,        // \0, or \000 before a digit where the digit would be read into it
+  nul_plain,         // a NUL where escapes are off: dropped on request, else written
+  shell_apostrophe,  // '\'' in a shell run
+  trigraph_start,    // a question mark that may begin a C trigraph
+  alone_special,     // a brace, which a shell reads as special when it is the whole input
+  first_special,     // a hash or tilde, which a shell reads as special at position 0
+  sequence,          // class other: the character set decides
 };
 
-[[gnu::always_inline]] inline bool is_plain(const plain_set &set, unsigned char b) {
-  if (set.safe_class_only) return byte_classes.of[b] == byte_class::safe;
-  return b >= 0x20 && b < 0x7F && b != set.excluded[0] && b != set.excluded[1] &&
-         b != set.excluded[2] && b != set.excluded[3];
-}
-
-// What a pass takes from its style and the omit bit alone, worked out at compile time.
-struct pass_settings {
+// The settings that decide the rules of a pass.
+struct pass_kind {
   quoting_style run_style;
   bool escapes_on;
   bool omitting_quotes;
-  bool escape_set_consulted;  // the tail looks bytes up in the extra escape set
-  marks quote_marks;
-  bool quotes_fixed;  // no locale or custom quotes
-  const char *quote;  // the opening and closing quote of the apostrophe and double_quote marks
-  plain_set plain;    // the first byte of a locale or custom closing quote, and '?', come later
-  // The ASCII bytes that end a pass leaving its quotes off in the outer-quote fallback wherever
-  // they stand, by bit: the byte value alone decides it.
-  uint64_t fallback_bytes[2];
+  bool break_trigraphs;
+  bool closing_quote;  // a closing quote of at least one byte
 };
 
-constexpr pass_settings make_pass_settings(const style_setup &setup, bool omit_bit) {
-  pass_settings settings{};
-  settings.run_style = setup.run_style;
-  settings.escapes_on = setup.escapes == esc::on || (setup.escapes == esc::unless_bit && !omit_bit);
-  settings.omitting_quotes =
-      setup.omission == omit::always || (setup.omission == omit::if_bit && omit_bit);
-  bool shell_run = setup.run_style == qs::shell_always;
-  settings.escape_set_consulted = (settings.escapes_on && !shell_run) || settings.omitting_quotes;
-  settings.quote_marks = setup.quote_marks;
-  settings.quotes_fixed =
-      setup.quote_marks != marks::locale_marks && setup.quote_marks != marks::custom;
-  if (setup.quote_marks == marks::apostrophe) settings.quote = "'";
-  if (setup.quote_marks == marks::double_quote) settings.quote = "\"";
-  // The bytes that can go out in runs: every rule that could touch one of them is excluded.
-  settings.plain = plain_set{false, {'@', '@', '@', '@'}};
-  if (shell_run && settings.omitting_quotes)
-    settings.plain.safe_class_only = true;
-  else
-    settings.plain.excluded[0] = shell_run ? '\'' : '\\';
-  if (setup.quote_marks == marks::double_quote) settings.plain.excluded[1] = '"';  // checked
-  if (settings.omitting_quotes) {
-    for (int b = 0; b < 0x80; ++b) {
-      byte_class c = byte_classes.of[b];
-      bool falls_back =
-          (settings.escapes_on && (c == byte_class::nul || c == byte_class::letter_escape ||
-                                   c == byte_class::shell_letter_escape)) ||
-          (shell_run && (c == byte_class::shell_letter_escape || c == byte_class::backslash ||
-                         c == byte_class::question_mark || c == byte_class::apostrophe ||
-                         c == byte_class::shell_special)) ||
-          (settings.escapes_on && !shell_run && setup.quote_marks == marks::double_quote &&
-           b == '"');  // the closing quote
-      if (falls_back) settings.fallback_bytes[b / 64] |= uint64_t{1} << (b % 64);
-    }
+// The rule of byte `b` in a pass of `kind`; `in_set` tells whether the extra escape set holds
+// it, where the pass consults the set.
+constexpr action rule_of(unsigned char b, const pass_kind &kind, bool in_set) {
+  const bool shell_run = kind.run_style == quoting_style::shell_always;
+  const bool e = kind.escapes_on;
+  const bool o = kind.omitting_quotes;
+  const action escaped = o ? action::fallback : action::escape;  // an escape ends an omitting pass
+  const action tail = in_set ? escaped : action::copy;
+  const action shell_special = shell_run && o ? action::fallback : tail;
+  switch (byte_classes.of[b]) {
+    case byte_class::nul:
+      return e ? (o ? action::fallback : action::nul_escape) : action::nul_plain;
+    case byte_class::shell_letter_escape:
+      if (shell_run && o) return action::fallback;
+      [[fallthrough]];
+    case byte_class::letter_escape:
+      return e ? escaped : tail;
+    case byte_class::backslash:
+      if (shell_run) return o ? action::fallback : action::copy;  // never escaped, never in a set
+      if (e && o && kind.closing_quote) return action::copy;       // a single backslash is safe
+      return e ? escaped : tail;
+    case byte_class::question_mark:
+      if (shell_run) return shell_special;
+      return kind.run_style == quoting_style::c && kind.break_trigraphs ? action::trigraph_start
+                                                                        : tail;
+    case byte_class::apostrophe:
+      if (shell_run) return o ? action::fallback : action::shell_apostrophe;
+      return tail;
+    case byte_class::brace:
+      return shell_special == action::fallback && tail != action::fallback ? action::alone_special
+                                                                          : tail;
+    case byte_class::hash_or_tilde:
+      return shell_special == action::fallback && tail != action::fallback ? action::first_special
+                                                                          : tail;
+    case byte_class::shell_special:
+      return shell_special;
+    case byte_class::safe:
+      return tail;
+    case byte_class::other:
+      break;
   }
-  return settings;
+  return action::sequence;
 }
 
-struct pass_settings_table {
-  pass_settings of[sizeof style_setups / sizeof style_setups[0]][2];  // [style][omit bit]
+// The printable ASCII bytes that a pass copies in runs and can find 16 at a time: either the
+// bytes 0x20 to 0x7E less the excluded ones, or the always-safe class only; or none.
+enum class plain_mode : unsigned char { range, safe_class, none };
+
+struct plain_set {
+  plain_mode mode;
+  unsigned char excluded[4];  // '@' fills unused places: it is of class other, never copied
 };
 
-constexpr pass_settings_table make_pass_settings_table() {
-  pass_settings_table table{};
-  for (size_t k = 0; k < sizeof style_setups / sizeof style_setups[0]; ++k)
-    for (int omit_bit = 0; omit_bit < 2; ++omit_bit)
-      table.of[k][omit_bit] = make_pass_settings(style_setups[k], omit_bit != 0);
-  return table;
+// Takes byte `b` out of `set`; a range set gives up when its places are full, and a set of the
+// always-safe class when that is where `b` belongs.
+constexpr void exclude(plain_set &set, unsigned char b) {
+  if (set.mode == plain_mode::safe_class && byte_classes.of[b] == byte_class::safe)
+    set.mode = plain_mode::none;
+  // '@' stays excluded in the last place.
+  if (set.mode != plain_mode::range || b < 0x20 || b >= 0x7F || b == '@') return;
+  for (int k = 0; k < 3; ++k)
+    if (set.excluded[k] == '@' || set.excluded[k] == b) {
+      set.excluded[k] = b;
+      return;
+    }
+  set.mode = plain_mode::none;
 }
 
-constexpr pass_settings_table settings_table = make_pass_settings_table();
+// A pass's rules for all 256 bytes before its escape set and run-time quotes, its plain set,
+// and its fixed quote (the apostrophe or the double quotation mark; null for none or for
+// quotes that the caller gives).
+struct pass_table {
+  pass_kind kind;
+  bool shell_run;
+  bool consults_set;        // the tail looks bytes up in the extra escape set
+  int closing_quote_start;  // the fixed closing quote where it is checked, else -1
+  action actions[256];
+  plain_set plain;          // a fixed closing quote excluded
+  char quote[2];            // the fixed quote as a string; empty for none or given quotes
+};
+
+constexpr pass_table make_pass_table(const style_setup &setup, bool omit_bit) {
+  pass_table t{};
+  t.kind.run_style = setup.run_style;
+  t.kind.escapes_on = setup.escapes == esc::on || (setup.escapes == esc::unless_bit && !omit_bit);
+  t.kind.omitting_quotes =
+      setup.omission == omit::always || (setup.omission == omit::if_bit && omit_bit);
+  t.kind.break_trigraphs = false;
+  t.kind.closing_quote = setup.quote_marks != marks::none;  // given quotes: until known empty
+  t.shell_run = setup.run_style == quoting_style::shell_always;
+  t.consults_set = (t.kind.escapes_on && !t.shell_run) || t.kind.omitting_quotes;
+  if (setup.quote_marks == marks::apostrophe) t.quote[0] = '\'';
+  if (setup.quote_marks == marks::double_quote) t.quote[0] = '"';
+  t.closing_quote_start =
+      t.kind.escapes_on && !t.shell_run && t.quote[0] != '\0' ? t.quote[0] : -1;
+  for (int b = 0; b < 256; ++b)
+    t.actions[b] = rule_of(static_cast<unsigned char>(b), t.kind, false);
+  // The copied bytes of 0x20 to 0x7E: few exceptions, or exactly the always-safe class.
+  t.plain = plain_set{plain_mode::range, {'@', '@', '@', '@'}};
+  bool safe_class_only = true;
+  for (int b = 0x20; b < 0x7F; ++b) {
+    const bool copied = t.actions[b] == action::copy;
+    if (!copied) exclude(t.plain, static_cast<unsigned char>(b));
+    safe_class_only = safe_class_only && copied == (byte_classes.of[b] == byte_class::safe);
+  }
+  if (t.plain.mode == plain_mode::none && safe_class_only) t.plain.mode = plain_mode::safe_class;
+  if (t.closing_quote_start >= 0) exclude(t.plain, static_cast<unsigned char>(t.quote[0]));
+  return t;
+}
+
+struct pass_table_set {
+  pass_table of[style_count][2];  // [style][omit bit]
+};
+
+constexpr pass_table_set make_pass_tables() {
+  pass_table_set tables{};
+  for (size_t k = 0; k < style_count; ++k)
+    for (int omit_bit = 0; omit_bit < 2; ++omit_bit)
+      tables.of[k][omit_bit] = make_pass_table(style_setups[k], omit_bit != 0);
+  return tables;
+}
+
+constexpr pass_table_set pass_tables = make_pass_tables();
+
+// Every pass finds its plain bytes 16 at a time, with room left in its range for the
+// question mark of the trigraph rule and the first byte of a given closing quote.
+constexpr bool plain_sets_leave_room() {
+  for (const auto &row : pass_tables.of)
+    for (const pass_table &t : row) {
+      if (t.plain.mode == plain_mode::none) return false;
+      if (t.plain.mode == plain_mode::range && t.plain.excluded[2] != '@') return false;
+    }
+  return true;
+}
+static_assert(plain_sets_leave_room());
+
+// What follows the backslash of an escape of each byte: its letter, or the byte itself.
+struct escape_text_table {
+  char of[256];
+};
+
+constexpr escape_text_table make_escape_texts() {
+  escape_text_table t{};
+  for (int b = 0; b < 256; ++b) t.of[b] = static_cast<char>(b);
+  const char *letters = "abfvtnr";
+  for (const char *c = "\a\b\f\v\t\n\r"; *c != '\0'; ++c, ++letters) t.of[+*c] = *letters;
+  return t;
+}
+
+constexpr escape_text_table escape_texts = make_escape_texts();
+
+// The third bytes that make "??" a C trigraph.
+bool is_trigraph_end(unsigned char b) {
+  return memchr("!'()-/<=>", b, 9) != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The output: every byte is counted, and stored while it fits.
+
+struct output {
+  char *out;
+  size_t out_size;
+  size_t length;  // bytes produced so far, stored or not
+  bool dollar_segment_open;
+};
+
+[[gnu::always_inline]] inline void put(output &o, char c) {
+  if (o.length < o.out_size) o.out[o.length] = c;
+  ++o.length;
+}
+
+// Stores what fits of `count` bytes, with one test of the room.
+[[gnu::always_inline]] inline void put_bytes(output &o, const void *bytes, size_t count) {
+  if (o.length < o.out_size) {
+    const size_t room = o.out_size - o.length;
+    memcpy(o.out + o.length, bytes, count < room ? count : room);
+  }
+  o.length += count;
+}
+
+// A few bytes, stored one by one without a call, with one test of the room when they fit.
+[[gnu::always_inline]] inline void put_few(output &o, const char *bytes, size_t count) {
+  if (o.length < o.out_size && o.out_size - o.length >= count) {
+    for (size_t k = 0; k < count; ++k) o.out[o.length + k] = bytes[k];
+    o.length += count;
+    return;
+  }
+  for (size_t k = 0; k < count; ++k) put(o, bytes[k]);
+}
+
+// The two apostrophes that end an open dollar segment before a byte written as it is.
+[[gnu::always_inline]] inline void end_dollar_segment(output &o) {
+  if (o.dollar_segment_open) {
+    put_few(o, "''", 2);
+    o.dollar_segment_open = false;
+  }
+}
+
+[[gnu::always_inline]] inline void put_plain(output &o, unsigned char b) {
+  end_dollar_segment(o);
+  put(o, static_cast<char>(b));
+}
+
+// An escape where the output may run out of room: stores what fits, byte by byte. Out of
+// line: it is rarely needed.
+[[gnu::noinline]] void put_escape_near_the_end(output &o, bool open_segment, char a, char b,
+                                               char c, size_t count) {
+  const char text[7] = {'\'', '$', '\'', '\\', a, b, c};
+  for (size_t k = open_segment ? 0 : 3; k < 4 + count; ++k) put(o, text[k]);
+}
+
+// An escape: in a shell run, a dollar segment is opened first if none is; then the backslash
+// and the `count` bytes `a`, `b`, `c` (one or three), stored straight when they all fit.
+[[gnu::always_inline]] inline void put_escape(output &o, bool shell_run, char a, char b = 0,
+                                              char c = 0, size_t count = 1) {
+  const bool open_segment = shell_run && !o.dollar_segment_open;
+  o.dollar_segment_open = o.dollar_segment_open || open_segment;
+  if (o.length >= o.out_size || o.out_size - o.length < 7) {
+    put_escape_near_the_end(o, open_segment, a, b, c, count);
+    return;
+  }
+  char *to = o.out + o.length;
+  if (open_segment) {
+    to[0] = '\'';
+    to[1] = '$';
+    to[2] = '\'';
+    to += 3;
+  }
+  to[0] = '\\';
+  to[1] = a;
+  if (count > 1) {
+    to[2] = b;
+    to[3] = c;
+  }
+  o.length += (open_segment ? 4 : 1) + count;
+}
+
+[[gnu::always_inline]] inline void put_octal_escape(output &o, bool shell_run, unsigned char b) {
+  put_escape(o, shell_run, static_cast<char>('0' + (b >> 6)),
+             static_cast<char>('0' + ((b >> 3) & 7)), static_cast<char>('0' + (b & 7)), 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One pass.
+
+struct quoting_pass {
+  const unsigned char *input;
+  size_t input_size;  // measured: never SIZE_MAX
+  const action *actions;
+  plain_set plain;
+  const uint32_t *escape_set;  // the extra escape set where the pass consults it, else null
+  int closing_quote_start;     // the closing quote's first byte where it is checked, else -1
+  const char *closing_quote;
+  size_t closing_quote_length;
+  bool shell_run;
+  bool escapes_on;
+  bool omitting_quotes;
+  bool omit_nuls;
+  charset_memory *memory;  // shared by a call's passes
+};
+
+[[gnu::always_inline]] inline bool in_escape_set(const quoting_pass &p, unsigned char b) {
+  return p.escape_set != nullptr && ((p.escape_set[b / 32] >> (b % 32)) & 1) != 0;
+}
 
 #ifdef __SSE2__
 // Lanes of `v` holding a byte from `low` to `high`.
@@ -264,874 +461,328 @@ __m128i bytes_equal(__m128i v, unsigned char b) {
   return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b)));
 }
 
-// The vector form of is_plain, its constants made once per run.
-struct plain_classifier {
-  bool safe_class_only;
-  __m128i excluded0, excluded1, excluded2, excluded3;
-};
-
-plain_classifier make_plain_classifier(const plain_set &set) {
-  auto broadcast = [](unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); };
-  return plain_classifier{set.safe_class_only, broadcast(set.excluded[0]),
-                          broadcast(set.excluded[1]), broadcast(set.excluded[2]),
-                          broadcast(set.excluded[3])};
-}
-
-// Bit k is set when byte k of the 16 at `p` is plain.
-unsigned plain_bits(const plain_classifier &classifier, const unsigned char *p) {
+// Bit k is set when byte k of the 16 at `p` is in `set`.
+unsigned plain_bits(const plain_set &set, const unsigned char *p) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
   __m128i plain;
-  if (classifier.safe_class_only) {
+  if (set.mode == plain_mode::safe_class) {
     __m128i letters = bytes_in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
     __m128i marks_and_digits = bytes_in_range(v, '+', ':');
     plain = _mm_or_si128(
         _mm_or_si128(letters, marks_and_digits),
         _mm_or_si128(bytes_equal(v, '%'), _mm_or_si128(bytes_equal(v, ']'), bytes_equal(v, '_'))));
   } else {
-    __m128i excluded = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, classifier.excluded0),
-                                                 _mm_cmpeq_epi8(v, classifier.excluded1)),
-                                    _mm_or_si128(_mm_cmpeq_epi8(v, classifier.excluded2),
-                                                 _mm_cmpeq_epi8(v, classifier.excluded3)));
+    __m128i excluded = _mm_or_si128(
+        _mm_or_si128(bytes_equal(v, set.excluded[0]), bytes_equal(v, set.excluded[1])),
+        _mm_or_si128(bytes_equal(v, set.excluded[2]), bytes_equal(v, set.excluded[3])));
     plain = _mm_andnot_si128(excluded, bytes_in_range(v, 0x20, 0x7E));
   }
   return static_cast<unsigned>(_mm_movemask_epi8(plain));
 }
 #endif
 
-// What the character-set functions have answered during one call, kept for its passes: the
-// answers do not depend on the style. Bytes whose answer holds wherever they stand are kept by
-// bit, and of those the printable ones. See measure_sequence.
-struct charset_answers {
-  signed char multibyte;  // MB_CUR_MAX > 1; -1 until asked (ask_locale), at most once a call
-  bool utf8;              // the locale's encoding is UTF-8; set with `multibyte`
-  uint64_t byte_known[4];
-  uint64_t byte_printable[4];
-  uint64_t byte_can_lead[4];  // bytes 0x80 and up found able to begin a character
-};
-
-// The working state of one pass.
-struct quoting_pass {
-  char *out;
-  size_t out_size;
-  size_t length;  // bytes produced so far, stored or not
-  const unsigned char *input;
-  size_t input_size;  // measured: never SIZE_MAX
-  int flags;
-  const uint32_t *escape_set;  // the extra escape set where the tail consults it, else null
-  quoting_style run_style;
-  bool escapes_on;
-  bool omitting_quotes;
-  bool check_closing_quote;  // escapes on, no shell run, a nonempty closing quote
-  bool copy_plain_runs;      // the extra escape set cannot touch a plain byte
-  plain_set plain;
-  const char *closing_quote;  // null for none
-  size_t closing_quote_length;
-  bool dollar_segment_open;
-  bool escape_started;      // for the current position
-  bool closing_quote_here;  // for the current position
-  charset_answers *answers;  // shared by a call's passes
-};
-
-// What follows a byte rule.
-enum class next_step { escaped_byte, plain_byte, next_position, fallback };
-
-inline void put(quoting_pass &p, char b) {
-  if (p.length < p.out_size) p.out[p.length] = b;
-  ++p.length;
-}
-
-// Stores what fits of `count` bytes at index `length` of `out`; returns the index after them.
-size_t store_at(char *out, size_t out_size, size_t length, const void *bytes, size_t count) {
-  if (length < out_size) {
-    size_t room = out_size - length;
-    memcpy(out + length, bytes, count < room ? count : room);
-  }
-  return length + count;
-}
-
-inline void put_bytes(quoting_pass &p, const void *bytes, size_t count) {
-  // When all of them fit, one copy with no check per byte.
-  if (p.length < p.out_size && p.out_size - p.length >= count) {
-    memcpy(p.out + p.length, bytes, count);
-    p.length += count;
-    return;
-  }
-  if (count > 8) {
-    p.length = store_at(p.out, p.out_size, p.length, bytes, count);
-    return;
-  }
-  // Quotes and short runs: cheaper byte by byte than through a call of memcpy.
-  for (size_t k = 0; k < count; ++k) put(p, static_cast<const char *>(bytes)[k]);
-}
-
-// Ends an open dollar segment before a byte written without an escape.
-inline void close_dollar_segment(quoting_pass &p) {
-  if (p.dollar_segment_open && !p.escape_started) {
-    put(p, '\'');
-    put(p, '\'');
-    p.dollar_segment_open = false;
+// The end of the run of bytes from `i` on whose rule is a copy, but for the first byte of a
+// checked closing quote: 16 at a time while they are in `plain`, else one by one.
+[[gnu::always_inline]] inline size_t copy_run_end(const action *actions, int closing_quote_start,
+                                                  const plain_set &plain,
+                                                  const unsigned char *input, size_t i,
+                                                  size_t n) {
+  for (;;) {
+#ifdef __SSE2__
+    if (plain.mode != plain_mode::none)
+      for (; n - i >= 16; i += 16) {
+        unsigned bits = plain_bits(plain, input + i);
+        if (bits != 0xFFFF) {
+          i += static_cast<unsigned>(__builtin_ctz(~bits));
+          break;
+        }
+      }
+#endif
+    const size_t limit = n - i > 16 ? i + 16 : n;
+    while (i < limit && actions[input[i]] == action::copy && input[i] != closing_quote_start) ++i;
+    if (i < limit || i == n) return i;
   }
 }
 
-// Writes the backslash of an escape, first opening a dollar segment in a shell run; false when
-// the pass must end in the outer-quote fallback instead.
-[[nodiscard]] inline bool begin_escape(quoting_pass &p) {
+// The tail of the rules for byte `b` written where it stands: an escape when the extra escape
+// set holds it or `escaped` asks for one. False when the escape must end the pass instead.
+[[gnu::always_inline]] inline bool put_tail(const quoting_pass &p, output &o, unsigned char b,
+                                            bool escaped) {
+  if (!escaped && !in_escape_set(p, b)) {
+    put_plain(o, b);
+    return true;
+  }
   if (p.omitting_quotes) return false;
-  p.escape_started = true;
-  if (p.run_style == quoting_style::shell_always && !p.dollar_segment_open) {
-    put(p, '\'');
-    put(p, '$');
-    put(p, '\'');
-    p.dollar_segment_open = true;
-  }
-  put(p, '\\');
+  put_escape(o, p.shell_run, static_cast<char>(b));
   return true;
 }
 
-// The end of the run of plain bytes that starts at `i`.
-size_t plain_run_end(const plain_set &set, const unsigned char *input, size_t i, size_t n) {
-#ifdef __SSE2__
-  const plain_classifier classifier = make_plain_classifier(set);
-  for (; n - i >= 16; i += 16) {
-    unsigned bits = plain_bits(classifier, input + i);
-    if (bits != 0xFFFF) return i + static_cast<unsigned>(__builtin_ctz(~bits));
+// The bytes of class other at `i`, and the characters they begin; false for the fallback.
+// Leaves `i` after them.
+[[gnu::always_inline]] inline bool put_sequence(const quoting_pass &p, output &o, size_t &i,
+                                                bool closing_quote_here) {
+  const char_sequence s = measure_char_sequence(*p.memory, p.input, p.input_size, i);
+  if (p.shell_run && p.omitting_quotes && s.shell_special_inside) return false;
+  if (p.escapes_on && !s.printable) {
+    // One octal escape per byte.
+    if (p.omitting_quotes) return false;
+    put_octal_escape(o, p.shell_run, p.input[i]);
+    for (size_t k = 1; k < s.length; ++k) put_octal_escape(o, p.shell_run, p.input[i + k]);
+  } else if (s.length == 1) {
+    if (!put_tail(p, o, p.input[i], closing_quote_here)) return false;
+  } else {
+    // A character is copied whole; one backslash before it when it begins the closing quote.
+    if (closing_quote_here) put(o, '\\');
+    end_dollar_segment(o);
+    put_few(o, reinterpret_cast<const char *>(p.input + i), s.length);
   }
-#endif
-  while (i < n && is_plain(set, input[i])) ++i;
-  return i;
+  i += s.length;
+  return true;
 }
 
-inline next_step tail(const quoting_pass &p, unsigned char b) {
-  bool in_escape_set = p.escape_set != nullptr && ((p.escape_set[b / 32] >> (b % 32)) & 1) != 0;
-  if (in_escape_set || p.closing_quote_here) return next_step::escaped_byte;
-  return next_step::plain_byte;
+// Applies the rules over the whole input; false when the pass ends in the outer-quote fallback.
+[[gnu::always_inline]] inline bool apply_rules_to(const quoting_pass &p, output &o) {
+  const unsigned char *const input = p.input;
+  const size_t n = p.input_size;
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b = input[i];
+    action a = p.actions[b];
+    bool closing_quote_here = false;
+    if (b == p.closing_quote_start && n - i >= p.closing_quote_length &&
+        memcmp(input + i, p.closing_quote, p.closing_quote_length) == 0) {
+      if (p.omitting_quotes) return false;
+      closing_quote_here = true;
+      if (a == action::copy) a = action::escape;
+    }
+    // The two rules that most bytes follow come first.
+    if (a == action::copy) {
+      // The scan starts at `i`, a whole block at once, but past a closing quote's first byte.
+      const size_t from = b == p.closing_quote_start ? i + 1 : i;
+      const size_t end = copy_run_end(p.actions, p.closing_quote_start, p.plain, input, from, n);
+      end_dollar_segment(o);
+      put_bytes(o, input + i, end - i);
+      i = end;
+      continue;
+    }
+    if (a == action::sequence) {
+      if (!put_sequence(p, o, i, closing_quote_here)) return false;
+      continue;
+    }
+    if (a == action::fallback) return false;
+    if (a == action::escape) {
+      put_escape(o, p.shell_run, escape_texts.of[b]);
+    } else if (a == action::nul_escape) {
+      // A 0 of the extra escape set gets its own backslash, inside the NUL's escape.
+      const bool digit_next =
+          !p.shell_run && i + 1 < n && input[i + 1] >= '0' && input[i + 1] <= '9';
+      const char zero = in_escape_set(p, '0') ? '\\' : '0';
+      if (digit_next)
+        put_escape(o, p.shell_run, '0', '0', zero, 3);
+      else
+        put_escape(o, p.shell_run, zero);
+      if (zero == '\\') put(o, '0');
+    } else if (a == action::nul_plain) {
+      // Escapes are off, so the set counts here only where quotes are left off.
+      if (!p.omit_nuls && !put_tail(p, o, b, false)) return false;
+    } else if (a == action::shell_apostrophe) {
+      // Its own first apostrophe ends whatever segment is open.
+      put_few(o, "'\\''", 4);
+      o.dollar_segment_open = false;
+    } else if (a == action::trigraph_start) {
+      if (i + 2 < n && input[i + 1] == '?' && is_trigraph_end(input[i + 2])) {
+        if (p.omitting_quotes) return false;
+        put_few(o, "?\"\"?", 4);
+        i += 2;
+      }
+      if (!put_tail(p, o, input[i], false)) return false;
+    } else {
+      // A brace alone, or a hash or tilde first, is special to a shell.
+      if (a == action::alone_special ? n == 1 : i == 0) return false;
+      put_plain(o, b);
+    }
+    ++i;
+  }
+  return true;
 }
 
-// Whether the `n` bytes that mbrtowc, from `state`, found to be the start of a character cut
-// off by the end of the input could still begin one: whether some further byte keeps them
-// valid. The C library's GB18030 calls two bytes of a four-byte form incomplete whatever
-// follows them, an ASCII byte included; such bytes are invalid instead, and go on by their own
-// rules, not as one sequence. Asked only at the end of an input.
-bool could_be_completed(const unsigned char *bytes, size_t n, const mbstate_t &state) {
-  char extended[MB_LEN_MAX + 1];
-  if (n >= sizeof extended) return true;
-  memcpy(extended, bytes, n);
-  for (int next = 0; next < 256; ++next) {
-    extended[n] = static_cast<char>(next);
-    mbstate_t trial = state;
-    wchar_t w;
-    if (mbrtowc(&w, extended, n + 1, &trial) != static_cast<size_t>(-1)) return true;
+// Whether a pass leaving its quotes off would certainly end in the fallback, so that it can be
+// left out. Until the first byte of class other, every byte is a position of its own: one of
+// them whose rule is the fallback wherever it stands (a one-byte closing quote among them) is
+// reached unless the pass falls back before, and so is that first character, which ends the
+// pass when it needs escapes. Beyond it, so are such ASCII bytes where every one stands alone.
+bool certain_fallback(const quoting_pass &p) {
+  if (!p.omitting_quotes) return false;
+  bool own_positions = true;
+  for (size_t i = 0; i < p.input_size; ++i) {
+    const unsigned char b = p.input[i];
+    if (p.actions[b] == action::sequence && own_positions) {
+      own_positions = false;
+      const char_sequence s = measure_char_sequence(*p.memory, p.input, p.input_size, i);
+      if ((p.escapes_on && !s.printable) || (p.shell_run && s.shell_special_inside)) return true;
+    } else if (b < 0x80 && (p.actions[b] == action::fallback ||
+                            (b == p.closing_quote_start && p.closing_quote_length == 1))) {
+      return own_positions || ascii_stands_alone(*p.memory);
+    }
   }
   return false;
 }
 
-// Whether byte `b` alone, from the initial state, is refused as the start of any character: the
-// converter then refuses it whatever follows.
-bool invalid_by_itself(unsigned char b) {
-  mbstate_t state;
-  memset(&state, 0, sizeof state);
-  wchar_t w;
-  const char byte = static_cast<char>(b);
-  return mbrtowc(&w, &byte, 1, &state) == static_cast<size_t>(-1);
+// apply_rules_to with the pass and the output record in locals, where they can live in
+// registers: a byte stored into the output could otherwise be any of their fields.
+[[gnu::noinline]] bool apply_rules(const quoting_pass &pass, output &result) {
+  const quoting_pass p = pass;
+  output o = result;
+  const bool finished = apply_rules_to(p, o);
+  result = o;
+  return finished;
 }
 
-// The number of bytes of the UTF-8 character at `s`, `n` bytes long, with the character in
-// `w`; -1 when its first byte, or its first two, cannot begin one. It decides only the forms
-// where that is what mbrtowc gives from the initial state of a UTF-8 locale, and leaves every
-// other case to mbrtowc by returning 0. A test compares the two over all short sequences.
-inline size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
-  // Forms shorter than these are invalid.
-  static constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  const unsigned char lead = s[0];
-  size_t length;
-  uint32_t value;
-  if (lead >= 0x01 && lead <= 0x7F) {
-    w = static_cast<wchar_t>(lead);
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u;
-  } else if (lead >= 0x80 && lead <= 0xC1) {
-    return static_cast<size_t>(-1);  // a continuation byte, or the lead of an overlong form
-  } else if (lead == 0) {
-    return 0;
-  } else {
-    length = 0, value = 0;  // the lead of a form above U+10FFFF, which the C library may take
-  }
-  auto continuation = [](unsigned char c) { return c >= 0x80 && c <= 0xBF; };
-  if (n < 2) return 0;
-  if (!continuation(s[1])) return static_cast<size_t>(-1);
-  if (length == 0 || n < length) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if (!continuation(s[k])) return 0;
-    value = value << 6 | (s[k] & 0x3Fu);
-  }
-  if (value < smallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-    return 0;
-  w = static_cast<wchar_t>(value);
-  return length;
+const pass_table &table_of(quoting_style style, int flags) {
+  return pass_tables.of[static_cast<size_t>(style)][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
 }
 
-// Asks the locale, once a call, whether it is multibyte and whether its encoding is UTF-8.
-void ask_locale(charset_answers &a) {
-  if (a.multibyte >= 0) return;
-  a.multibyte = MB_CUR_MAX > 1;
-  // The C library's own name for its encoding: the one that mbrtowc follows.
-  a.utf8 = a.multibyte != 0 && names_encoding(nl_langinfo(CODESET), "UTF-8");
-}
-
-// Keeps byte `b` as unprintable for the rest of the call when it is invalid by itself; the
-// other answer is kept too, so that a byte is asked about once a call. (The bytes that UTF-8
-// refuses by themselves, quick_measure knows without asking.)
-void keep_if_invalid_by_itself(charset_answers &a, unsigned char b) {
-  const uint64_t bit = uint64_t{1} << (b % 64);
-  if ((a.byte_can_lead[b / 64] & bit) != 0) return;
-  if (invalid_by_itself(b))
-    a.byte_known[b / 64] |= bit;
-  else
-    a.byte_can_lead[b / 64] |= bit;
-}
-
-// What measure_sequence finds for the byte `b` of class other at `i` of the `n` bytes at
-// `input`, where that is quick to know: a byte whose answer is kept, any byte of a single-byte
-// locale, and in UTF-8 the forms that utf8_character decides. False, with nothing found, for
-// the rest.
-[[gnu::always_inline]] inline bool quick_measure(charset_answers &a, const unsigned char *input,
-                                                 size_t n, size_t i, unsigned char b, size_t &m,
-                                                 bool &printable) {
-  const uint64_t bit = uint64_t{1} << (b % 64);
-  if ((a.byte_known[b / 64] & bit) != 0) {
-    m = a.multibyte != 0 && b >= 0x80 ? 0 : 1;
-    printable = (a.byte_printable[b / 64] & bit) != 0;
-    return true;
-  }
-  if (a.multibyte < 0) ask_locale(a);
-  if (a.multibyte == 0) {
-    m = 1;
-    printable = isprint(b) != 0;
-    a.byte_known[b / 64] |= bit;
-    if (printable) a.byte_printable[b / 64] |= bit;
-    return true;
-  }
-  if (!a.utf8) return false;
-  wchar_t w;
-  if (b != 0 && b < 0x80) {  // a character of its own, as utf8_character finds
-    printable = iswprint(static_cast<wint_t>(b)) != 0;
-    m = 1;
-    a.byte_known[b / 64] |= bit;
-    if (printable) a.byte_printable[b / 64] |= bit;
-    return true;
-  }
-  if (b <= 0xC1) {  // a continuation byte or an overlong lead: invalid by itself
-    printable = false;
-    m = 0;
-    a.byte_known[b / 64] |= bit;
-    return true;
-  }
-  size_t r = utf8_character(input + i, n - i, w);
-  if (r == static_cast<size_t>(-1)) {
-    printable = false;
-    m = 0;
-    keep_if_invalid_by_itself(a, b);
-    return true;
-  }
-  if (r == 0) return false;
-  // A continuation byte is never one that a shell reads as special.
-  printable = iswprint(static_cast<wint_t>(w)) != 0;
-  m = r;
+// Most inputs need nothing but their quotes: with fixed quotes or none, no escape set, and a
+// copy for every byte, the text is the input between them. Stores it and returns true then;
+// returns false, storing nothing, otherwise. (An empty input brings in a shell run's quotes.)
+bool quote_plain_input(output &o, const unsigned char *input, size_t input_size,
+                       quoting_style style, int flags, const uint32_t *escaped_chars) {
+  const pass_table &t = table_of(style, flags);
+  // Binary data and escapes mostly show at once.
+  if (input_size == 0 || t.actions[input[0]] != action::copy) return false;
+  if (t.quote[0] == '\0' && t.kind.closing_quote) return false;
+  if ((flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 && t.kind.run_style == quoting_style::c)
+    return false;
+  if (t.consults_set && escaped_chars != nullptr)
+    for (int k = 0; k < 8; ++k)
+      if (escaped_chars[k] != 0) return false;
+  if (copy_run_end(t.actions, t.closing_quote_start, t.plain, input, 0, input_size) != input_size)
+    return false;
+  const bool quoted = !t.kind.omitting_quotes && t.quote[0] != '\0';
+  if (quoted) put(o, t.quote[0]);
+  put_bytes(o, input, input_size);
+  if (quoted) put(o, t.quote[0]);
   return true;
 }
 
-// The length `m` of the character sequence at `i` and whether it is printable; false when the
-// pass must take the outer-quote fallback instead.
-[[gnu::noinline]] bool measure_sequence(quoting_pass &p, size_t i, size_t &m, bool &printable) {
-  unsigned char b = p.input[i];
-  ask_locale(*p.answers);
-  // Some answers hold wherever the byte stands and are kept for the rest of the call: in a
-  // single-byte locale every byte's; in a multibyte one an ASCII byte's that makes a whole
-  // character from the initial state (m is 1), and a byte's that is invalid by itself (m is 0).
-  if (quick_measure(*p.answers, p.input, p.input_size, i, b, m, printable))
-    return true;  // a single-byte locale always
-  const uint64_t bit = uint64_t{1} << (b % 64);
-  auto keep = [&p, b, bit](bool byte_printable) {
-    p.answers->byte_known[b / 64] |= bit;
-    if (byte_printable) p.answers->byte_printable[b / 64] |= bit;
-  };
-
-  mbstate_t state;
-  memset(&state, 0, sizeof state);
-  m = 0;
-  printable = true;
-  for (;;) {
-    wchar_t w;
-    size_t start = i + m;
-    mbstate_t before = state;
-    // In UTF-8, quick_measure has decoded by hand every form that utf8_character can.
-    size_t r = mbrtowc(&w, reinterpret_cast<const char *>(p.input) + start,
-                       p.input_size - start, &state);
-    if (r == 0) return true;
-    if (r == static_cast<size_t>(-2) &&
-        !could_be_completed(p.input + start, p.input_size - start, before))
-      r = static_cast<size_t>(-1);
-    if (r == static_cast<size_t>(-1)) {
-      printable = false;
-      if (m == 0 && b >= 0x80) keep_if_invalid_by_itself(*p.answers, b);
-      return true;
-    }
-    if (r == static_cast<size_t>(-2)) {
-      printable = false;
-      while (i + m < p.input_size && p.input[i + m] != '\0') ++m;
-      return true;
-    }
-    // A shell reads these bytes as special even inside a character of such an encoding.
-    if (p.run_style == quoting_style::shell_always && p.omitting_quotes)
-      for (size_t j = start + 1; j < start + r; ++j)
-        if (memchr("[\\^`|", p.input[j], 5) != nullptr) return false;
-    bool character_printable = iswprint(static_cast<wint_t>(w)) != 0;
-    if (!character_printable) printable = false;
-    m += r;
-    bool initial_state = mbsinit(&state) != 0;
-    if (m == 1 && b < 0x80 && initial_state) keep(character_printable);
-    if (initial_state) return true;
+// One pass over the rules in `style`, storing from the start of `o`; false when it ends in the
+// outer-quote fallback. `input_size` is measured; the quotes given are the locale's marks or the
+// custom quotes, for the styles that use them.
+bool quote_pass(output &o, const unsigned char *input, size_t input_size, quoting_style style,
+                int flags, const uint32_t *escaped_chars, const char *left_quote,
+                const char *right_quote, charset_memory &memory) {
+  const pass_table &t = table_of(style, flags);
+  uint32_t set_bits = 0;
+  if (t.consults_set && escaped_chars != nullptr)
+    for (int k = 0; k < 8; ++k) set_bits |= escaped_chars[k];
+  const bool given = t.kind.closing_quote && t.quote[0] == '\0';
+  const bool trigraphs =
+      (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 && t.kind.run_style == quoting_style::c;
+  quoting_pass p;
+  p.input = input;
+  p.input_size = input_size;
+  p.actions = t.actions;
+  p.plain = t.plain;
+  p.escape_set = set_bits != 0 ? escaped_chars : nullptr;
+  p.closing_quote_start = t.closing_quote_start;
+  p.closing_quote = given ? right_quote : t.quote;
+  p.closing_quote_length = given ? strlen(right_quote) : t.quote[0] != '\0';
+  p.shell_run = t.shell_run;
+  p.escapes_on = t.kind.escapes_on;
+  p.omitting_quotes = t.kind.omitting_quotes;
+  p.omit_nuls = (flags & QUOTING_FLAG_OMIT_NULS) != 0;
+  p.memory = &memory;
+  if (given && t.kind.escapes_on && p.closing_quote_length > 0) {
+    p.closing_quote_start = static_cast<unsigned char>(right_quote[0]);
+    exclude(p.plain, static_cast<unsigned char>(right_quote[0]));
   }
-}
 
-// The three octal digits of byte `b`, after the backslash of its escape.
-inline void put_octal_digits(quoting_pass &p, unsigned char b) {
-  const char digits[3] = {static_cast<char>('0' + (b >> 6)),
-                          static_cast<char>('0' + ((b >> 3) & 7)),
-                          static_cast<char>('0' + (b & 7))};
-  put_bytes(p, digits, 3);
-}
-
-// The `m` bytes at `i` of a printable sequence of more than one byte, written as they are but
-// the last, which is left in `b` with `i` at it.
-next_step printable_sequence(quoting_pass &p, size_t &i, size_t m, unsigned char &b) {
-  if (p.closing_quote_here) {
-    put(p, '\\');
-    p.closing_quote_here = false;
+  // The rules that the escape set, the trigraph bit and an empty closing quote change.
+  action changed[256];
+  pass_kind kind = t.kind;
+  kind.break_trigraphs = trigraphs;
+  kind.closing_quote = p.closing_quote_length > 0;
+  if (set_bits != 0 || trigraphs || kind.closing_quote != t.kind.closing_quote) {
+    memcpy(changed, t.actions, sizeof changed);
+    auto change = [&](unsigned char b) {
+      changed[b] = rule_of(b, kind, in_escape_set(p, b));
+      if (changed[b] != action::copy) exclude(p.plain, b);
+    };
+    for (int word = 0; set_bits != 0 && word < 8; ++word)
+      for (uint32_t bits = escaped_chars[word]; bits != 0; bits &= bits - 1)
+        change(static_cast<unsigned char>(word * 32 + __builtin_ctz(bits)));
+    change('?');
+    change('\\');
+    p.actions = changed;
   }
-  close_dollar_segment(p);
-  put_bytes(p, p.input + i, m - 1);
-  i += m - 1;
-  b = p.input[i];
-  return next_step::plain_byte;
-}
 
-// The step for the sequence of `m` bytes at `i` that measure_sequence found, its first byte
-// `b` of class other. On a plain_byte result, `i` is at the last byte of the sequence and `b`
-// holds what is still to be written for it.
-inline next_step sequence_step(quoting_pass &p, size_t &i, unsigned char &b, size_t m,
-                               bool printable) {
-  bool escape_bytes = p.escapes_on && !printable;
-  if (m <= 1 && !escape_bytes) return tail(p, b);
-
-  if (!escape_bytes) return printable_sequence(p, i, m, b);
-  size_t limit = i + m;
-  for (;;) {
-    if (!begin_escape(p)) return next_step::fallback;
-    put_octal_digits(p, b);
-    if (limit <= i + 1) return next_step::next_position;
-    b = p.input[++i];
-  }
-}
-
-// A byte of class other at `i` and the characters it begins.
-next_step character_sequence(quoting_pass &p, size_t &i, unsigned char &b) {
-  size_t m;
-  bool printable;
-  if (!measure_sequence(p, i, m, printable)) return next_step::fallback;
-  return sequence_step(p, i, b, m, printable);
-}
-
-// The rule of b's class at position `i`; it may advance `i` and change `b` for the step after.
-next_step byte_rule(quoting_pass &p, size_t &i, unsigned char &b) {
-  const bool shell_run = p.run_style == quoting_style::shell_always;
-  const bool e = p.escapes_on;
-  const bool o = p.omitting_quotes;
-  switch (byte_classes.of[b]) {
-    case byte_class::nul:
-      if (e) {
-        if (!begin_escape(p)) return next_step::fallback;
-        if (!shell_run && i + 1 < p.input_size && p.input[i + 1] >= '0' && p.input[i + 1] <= '9') {
-          put(p, '0');
-          put(p, '0');
-        }
-        b = '0';
-        return tail(p, b);
-      }
-      if ((p.flags & QUOTING_FLAG_OMIT_NULS) != 0) return next_step::next_position;
-      return tail(p, b);
-
-    case byte_class::shell_letter_escape:
-      if (shell_run && o) return next_step::fallback;
-      [[fallthrough]];
-    case byte_class::letter_escape:
-      if (!e) return tail(p, b);
-      b = static_cast<unsigned char>(escape_letters[b]);
-      return next_step::escaped_byte;
-
-    case byte_class::backslash:
-      if (shell_run) return o ? next_step::fallback : next_step::plain_byte;
-      if (e && o && p.closing_quote_length > 0) return next_step::plain_byte;
-      return e ? next_step::escaped_byte : tail(p, b);
-
-    case byte_class::question_mark:
-      if (shell_run) return o ? next_step::fallback : tail(p, b);
-      if (p.run_style == quoting_style::c && (p.flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 &&
-          i + 2 < p.input_size && p.input[i + 1] == '?' && is_trigraph_end(p.input[i + 2])) {
-        if (o) return next_step::fallback;
-        put_bytes(p, "?\"\"?", 4);
-        i += 2;
-        b = p.input[i];
-      }
-      return tail(p, b);
-
-    case byte_class::apostrophe:
-      if (shell_run) {
-        if (o) return next_step::fallback;
-        put_bytes(p, "'\\'", 3);
-        p.dollar_segment_open = false;
-      }
-      return tail(p, b);
-
-    case byte_class::brace:
-      if (p.input_size != 1) return tail(p, b);
-      [[fallthrough]];
-    case byte_class::hash_or_tilde:
-      if (i != 0) return tail(p, b);
-      [[fallthrough]];
-    case byte_class::shell_special:
-      if (shell_run && o) return next_step::fallback;
-      return tail(p, b);
-
-    case byte_class::safe:
-      return tail(p, b);
-
-    case byte_class::other:
-      return character_sequence(p, i, b);
-  }
-  return tail(p, b);
-}
-
-// The rules at position `i` for byte `b`, through the pass record; false for the outer-quote
-// fallback. Leaves `i` at the last byte that the position took.
-bool rules_at(quoting_pass &p, size_t &i, unsigned char b) {
-  next_step step = byte_rule(p, i, b);
-  switch (step) {
-    case next_step::fallback:
-      return false;
-    case next_step::escaped_byte:
-      if (!begin_escape(p)) return false;
-      put(p, static_cast<char>(b));
-      break;
-    case next_step::plain_byte:
-      close_dollar_segment(p);
-      put(p, static_cast<char>(b));
-      break;
-    case next_step::next_position:
-      break;
-  }
-  return true;
-}
-
-// The output of run_pass's short way, kept apart from the pass record so that it can live in
-// registers.
-struct output_state {
-  char *out;
-  size_t out_size;
-  size_t length;
-  bool dollar_segment_open;
-  bool omitting_quotes;
-  bool shell_run;
-};
-
-[[gnu::always_inline]] inline void emit(output_state &o, char c) {
-  if (o.length < o.out_size) o.out[o.length] = c;
-  ++o.length;
-}
-
-// Writes the `count` bytes at `bytes`, a few, with one test of the room when they all fit.
-[[gnu::always_inline]] inline void emit_few(output_state &o, const char *bytes, size_t count) {
-  if (o.length < o.out_size && o.out_size - o.length >= count) {
-    for (size_t k = 0; k < count; ++k) o.out[o.length + k] = bytes[k];
-    o.length += count;
-    return;
-  }
-  for (size_t k = 0; k < count; ++k) emit(o, bytes[k]);
-}
-
-// emit_escape where the output may run out of room: stores what fits, byte by byte, and returns
-// the length after the escape. Out of line: it is rarely needed.
-[[gnu::noinline]] size_t emit_escape_near_the_end(char *out, size_t out_size, size_t length,
-                                                  bool open_segment, size_t count, char a, char b,
-                                                  char c) {
-  const char text[7] = {'\'', '$', '\'', '\\', a, b, c};
-  size_t first = open_segment ? 0 : 3;
-  for (size_t k = first; k < 4 + count; ++k) {
-    if (length < out_size) out[length] = text[k];
-    ++length;
-  }
-  return length;
-}
-
-// An escape: its backslash, after the opening of a dollar segment in a shell run, then the
-// `count` bytes `a`, `b`, `c` (a letter, or three octal digits). False when quotes are being
-// left off, where an escape ends the pass in the fallback instead. The bytes go straight to
-// the output when there is room for them all.
-[[gnu::always_inline]] inline bool emit_escape(output_state &o, size_t count, char a, char b,
-                                               char c) {
-  if (o.omitting_quotes) return false;
-  const bool open_segment = o.shell_run && !o.dollar_segment_open;
-  o.dollar_segment_open = o.dollar_segment_open || open_segment;
-  if (o.length < o.out_size && o.out_size - o.length >= 7) {
-    char *to = o.out + o.length;
-    if (open_segment) {
-      to[0] = '\'';
-      to[1] = '$';
-      to[2] = '\'';
-      to += 3;
-    }
-    to[0] = '\\';
-    to[1] = a;
-    if (count > 1) {
-      to[2] = b;
-      to[3] = c;
-    }
-    o.length += (open_segment ? 4 : 1) + count;
-    return true;
-  }
-  o.length = emit_escape_near_the_end(o.out, o.out_size, o.length, open_segment, count, a, b, c);
-  return true;
-}
-
-[[gnu::always_inline]] inline bool emit_escape_letter(output_state &o, char letter) {
-  return emit_escape(o, 1, letter, 0, 0);
-}
-
-[[gnu::always_inline]] inline bool emit_octal_escape(output_state &o, unsigned char c) {
-  return emit_escape(o, 3, static_cast<char>('0' + (c >> 6)),
-                     static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7)));
-}
-
-// The two apostrophes that end an open dollar segment before bytes written as they are.
-[[gnu::always_inline]] inline void emit_segment_end(output_state &o) {
-  if (o.dollar_segment_open) {
-    emit_few(o, "''", 2);
-    o.dollar_segment_open = false;
-  }
-}
-
-// The tail of the rules for byte `c` written as it is: escaped when it is in the extra escape
-// set or begins the closing quote.
-[[gnu::always_inline]] inline bool emit_tail(output_state &o, const uint32_t *escape_set,
-                                             unsigned char c, bool closing_quote_here) {
-  bool in_escape_set = escape_set != nullptr && ((escape_set[c / 32] >> (c % 32)) & 1) != 0;
-  if (in_escape_set || closing_quote_here) return emit_escape_letter(o, static_cast<char>(c));
-  emit_segment_end(o);
-  emit(o, static_cast<char>(c));
-  return true;
-}
-
-// Runs the rules over the whole input; false when the pass ends in the outer-quote fallback.
-// The bytes of binary data and text that most inputs hold take a short way, with the output
-// state and the settings in locals: plain runs, bytes of class other whose sequence
-// quick_measure finds, letter escapes (but \t, \n and \r where a shell run leaves its quotes
-// off: they end it), and NUL bytes (but where their escape's digit is in the extra escape set).
-// Every other position goes through rules_at, the output state handed over to the pass record
-// and back.
-bool run_pass(quoting_pass &p) {
-  const unsigned char *const input = p.input;
-  const size_t n = p.input_size;
-  const bool escapes_on = p.escapes_on;
-  const uint32_t *const escape_set = p.escape_set;
-  const bool copy_plain_runs = p.copy_plain_runs;
-  const plain_set plain = p.plain;
-  const char *const closing_quote = p.check_closing_quote ? p.closing_quote : nullptr;
-  const size_t closing_quote_length = p.closing_quote_length;
-  charset_answers &answers = *p.answers;
-  output_state o = {p.out,
-                    p.out_size,
-                    p.length,
-                    p.dollar_segment_open,
-                    p.omitting_quotes,
-                    p.run_style == quoting_style::shell_always};
-  const bool omit_nuls = (p.flags & QUOTING_FLAG_OMIT_NULS) != 0;
-
-  size_t i = 0;
-  while (i < n) {
-    unsigned char b = input[i];
-    if (copy_plain_runs && is_plain(plain, b)) {
-      size_t end = plain_run_end(plain, input, i, n);
-      emit_segment_end(o);
-      o.length = store_at(o.out, o.out_size, o.length, input + i, end - i);
-      i = end;
-      continue;
-    }
-    bool closing_quote_here = false;
-    if (closing_quote != nullptr && b == static_cast<unsigned char>(closing_quote[0]) &&
-        n - i >= closing_quote_length &&
-        memcmp(input + i, closing_quote, closing_quote_length) == 0) {
-      if (o.omitting_quotes) return false;
-      closing_quote_here = true;
-    }
-    const byte_class c = byte_classes.of[b];
-    size_t m;
-    bool printable;
-    if (c == byte_class::other && quick_measure(answers, input, n, i, b, m, printable)) {
-      if (m <= 1) {
-        if (escapes_on && !printable) {
-          if (!emit_octal_escape(o, b)) return false;
-        } else if (!emit_tail(o, escape_set, b, closing_quote_here)) {
-          return false;
-        }
-        ++i;
-        continue;
-      }
-      if (printable || !escapes_on) {
-        if (closing_quote_here) emit(o, '\\');
-        emit_segment_end(o);
-        emit_few(o, reinterpret_cast<const char *>(input + i), m);
-      } else {
-        for (size_t k = 0; k < m; ++k)
-          if (!emit_octal_escape(o, input[i + k])) return false;
-      }
-      i += m;
-      continue;
-    }
-    if (c == byte_class::nul && escapes_on && !closing_quote_here &&
-        (escape_set == nullptr || ((escape_set['0' / 32] >> ('0' % 32)) & 1) == 0)) {
-      // \0, or \000 before a digit outside a shell run, so that the digit is not read into it.
-      bool digit_next = !o.shell_run && i + 1 < n && input[i + 1] >= '0' && input[i + 1] <= '9';
-      if (!emit_escape(o, digit_next ? 3 : 1, '0', '0', '0')) return false;
-      ++i;
-      continue;
-    }
-    const bool letter =
-        c == byte_class::letter_escape ||
-        (c == byte_class::shell_letter_escape && !(o.shell_run && o.omitting_quotes));
-    if (letter || (c == byte_class::nul && !escapes_on)) {
-      if (letter && escapes_on) {
-        if (!emit_escape_letter(o, escape_letters[b])) return false;
-      } else if (c != byte_class::nul || !omit_nuls) {
-        if (!emit_tail(o, escape_set, b, closing_quote_here)) return false;
-      }
-      ++i;
-      continue;
-    }
-    p.length = o.length;
-    p.dollar_segment_open = o.dollar_segment_open;
-    p.escape_started = false;
-    p.closing_quote_here = closing_quote_here;
-    if (!rules_at(p, i, b)) return false;
-    o.length = p.length;
-    o.dollar_segment_open = p.dollar_segment_open;
-    ++i;
-  }
-  p.length = o.length;
-  p.dollar_segment_open = o.dollar_segment_open;
-  if (o.shell_run && o.omitting_quotes && o.length == 0) return false;
-  if (p.closing_quote != nullptr && !o.omitting_quotes)
-    put_bytes(p, p.closing_quote, p.closing_quote_length);
+  if (!p.omitting_quotes && t.quote[0] != '\0')
+    put(o, t.quote[0]);
+  else if (!p.omitting_quotes && given)
+    put_bytes(o, left_quote, strlen(left_quote));
+  if (certain_fallback(p) || !apply_rules(p, o)) return false;
+  // An empty text brings in the quotes of a shell run.
+  if (p.shell_run && p.omitting_quotes && o.length == 0) return false;
+  if (!p.omitting_quotes && t.quote[0] != '\0')
+    put(o, t.quote[0]);
+  else if (!p.omitting_quotes && given)
+    put_bytes(o, right_quote, p.closing_quote_length);
   return true;
 }
 
 // The literal style: each byte stands for itself, and NUL bytes are dropped on request.
-inline size_t quote_literal(char *out, size_t out_size, const char *input, size_t input_size,
-                            int flags) {
-  size_t length = 0;
+void quote_literal(output &o, const char *input, size_t input_size, int flags) {
   if ((flags & QUOTING_FLAG_OMIT_NULS) == 0) {
-    length = store_at(out, out_size, length, input, input_size);
-  } else {
-    const char *end = input + input_size;
-    while (input < end) {
-      const char *nul =
-          static_cast<const char *>(memchr(input, '\0', static_cast<size_t>(end - input)));
-      const char *stop = nul != nullptr ? nul : end;
-      length = store_at(out, out_size, length, input, static_cast<size_t>(stop - input));
-      input = stop + (nul != nullptr);
-    }
+    put_bytes(o, input, input_size);
+    return;
   }
-  if (length < out_size) out[length] = '\0';
-  return length;
-}
-
-const pass_settings &settings_of(quoting_style style, int flags) {
-  return settings_table
-      .of[static_cast<unsigned>(style)][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
-}
-
-// The plain bytes of a pass with `settings` and `flags`, before a run-time closing quote.
-plain_set plain_bytes(const pass_settings &settings, int flags) {
-  plain_set plain = settings.plain;
-  if (settings.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
-    plain.excluded[2] = '?';
-  return plain;
-}
-
-// Whether the extra escape set, where consulted, holds no plain byte.
-bool spares_plain_bytes(const uint32_t *escape_set) {
-  // Words 1 to 3 hold the bits of the bytes 0x20 to 0x7F.
-  return escape_set == nullptr || (escape_set[1] | escape_set[2] | escape_set[3]) == 0;
-}
-
-// Most inputs need nothing but their quotes: when every byte is plain in a style whose quotes
-// are fixed, the text is the opening quote, the input and the closing quote. Stores it and
-// returns its length in that case; returns SIZE_MAX, storing nothing, otherwise.
-size_t quote_plain_input(char *out, size_t out_size, const char *input, size_t input_size,
-                         quoting_style style, int flags, const uint32_t *escaped_chars) {
-  const pass_settings &settings = settings_of(style, flags);
-  if (!settings.quotes_fixed) return SIZE_MAX;
-  if (settings.escape_set_consulted && !spares_plain_bytes(escaped_chars)) return SIZE_MAX;
-  // An empty input brings in the quotes of a shell run, through the fallback.
-  if (input_size == 0 && settings.run_style == quoting_style::shell_always) return SIZE_MAX;
-  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
-  const plain_set plain = plain_bytes(settings, flags);
-  // Binary data and escapes mostly show at once.
-  if (input_size > 0 && !is_plain(plain, bytes[0])) return SIZE_MAX;
-  if (plain_run_end(plain, bytes, 0, input_size) != input_size) return SIZE_MAX;
-  bool quoted = settings.quote != nullptr && !settings.omitting_quotes;
-  size_t length = 0;
-  if (quoted && length++ < out_size) out[0] = settings.quote[0];
-  length = store_at(out, out_size, length, input, input_size);
-  if (quoted && length < out_size) out[length] = settings.quote[0];
-  length += quoted;
-  if (length < out_size) out[length] = '\0';
-  return length;
-}
-
-// One pass over the rules in `style`; SIZE_MAX when it ends in the outer-quote fallback, else
-// the length, the NUL stored when it fits. `input_size` is measured.
-size_t quote_pass(char *out, size_t out_size, const char *input, size_t input_size,
-                  quoting_style style, int flags, const uint32_t *escaped_chars,
-                  const char *left_quote, const char *right_quote, charset_answers &answers) {
-  const pass_settings &settings = settings_of(style, flags);
-  const uint32_t *escape_set = settings.escape_set_consulted ? escaped_chars : nullptr;
-  // Every member set one by one: clearing the whole record first costs more than a short pass.
-  quoting_pass p;
-  p.out = out;
-  p.out_size = out_size;
-  p.length = 0;
-  p.input = reinterpret_cast<const unsigned char *>(input);
-  p.input_size = input_size;
-  p.flags = flags;
-  p.escape_set = escape_set;
-  p.run_style = settings.run_style;
-  p.escapes_on = settings.escapes_on;
-  p.omitting_quotes = settings.omitting_quotes;
-  p.copy_plain_runs = spares_plain_bytes(escape_set);
-  p.plain = plain_bytes(settings, flags);
-  p.dollar_segment_open = false;
-  p.escape_started = false;
-  p.closing_quote_here = false;
-  p.answers = &answers;
-
-  const char *opening_quote = settings.quote;
-  p.closing_quote = settings.quote;
-  if (settings.quote_marks == marks::locale_marks) {
-    opening_quote = gettext_quote(opening_mark_message, style);
-    p.closing_quote = gettext_quote(closing_mark_message, style);
-  } else if (settings.quote_marks == marks::custom) {
-    opening_quote = left_quote;
-    p.closing_quote = right_quote;
+  const char *end = input + input_size;
+  while (input < end) {
+    const char *nul =
+        static_cast<const char *>(memchr(input, '\0', static_cast<size_t>(end - input)));
+    const char *stop = nul != nullptr ? nul : end;
+    put_bytes(o, input, static_cast<size_t>(stop - input));
+    input = stop + (nul != nullptr);
   }
-  // The fixed quotes are one byte long.
-  p.closing_quote_length = p.closing_quote == nullptr ? 0
-                           : settings.quotes_fixed    ? 1
-                                                      : strlen(p.closing_quote);
-  if (!p.omitting_quotes && opening_quote != nullptr) {
-    if (settings.quotes_fixed)
-      put(p, opening_quote[0]);
-    else
-      put_bytes(p, opening_quote, strlen(opening_quote));
-  }
-  p.check_closing_quote =
-      p.escapes_on && p.run_style != quoting_style::shell_always && p.closing_quote_length > 0;
-  if (p.check_closing_quote) p.plain.excluded[1] = static_cast<unsigned char>(p.closing_quote[0]);
-
-  if (!run_pass(p)) return SIZE_MAX;
-  if (p.length < out_size) out[p.length] = '\0';
-  return p.length;
-}
-
-// Whether a pass with `settings` would certainly end in the outer-quote fallback, found by
-// looking for a byte that ends it wherever it stands. In a single-byte locale and in UTF-8 no
-// character takes an ASCII byte in, so the pass reaches such a byte as a position of its own,
-// unless it falls back before. In UTF-8 the first byte above ASCII is also a position of its
-// own; when it cannot begin a character either, and escapes are on, it needs one. The pass can
-// then be left out.
-bool certain_fallback(const pass_settings &settings, const char *input, size_t input_size,
-                      charset_answers &answers) {
-  if (!settings.omitting_quotes) return false;
-  const uint64_t *bits = settings.fallback_bytes;
-  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
-  bool first_above_ascii = true;
-  for (size_t i = 0; i < input_size; ++i) {
-    unsigned char b = bytes[i];
-    if (b < 0x80) {
-      if (((bits[b / 64] >> (b % 64)) & 1) == 0) continue;
-      ask_locale(answers);
-      return answers.multibyte == 0 || answers.utf8;
-    }
-    if (first_above_ascii) {
-      first_above_ascii = false;
-      if (settings.escapes_on && b <= 0xC1) {  // a continuation byte or an overlong lead
-        ask_locale(answers);
-        if (answers.utf8) return true;
-      }
-    }
-  }
-  return false;
-}
-
-// Every style but literal: a pass over the rules, and the rerun if it ends in the outer-quote
-// fallback (never literal either). `input_size` is measured. Kept out of line, so that literal
-// calls stay cheap.
-[[gnu::noinline]] size_t quote_by_rules(char *out, size_t out_size, const char *input,
-                                        size_t input_size, quoting_style style, int flags,
-                                        const uint32_t *escaped_chars, const char *left_quote,
-                                        const char *right_quote) {
-  charset_answers answers;
-  answers.multibyte = -1;
-  answers.utf8 = false;
-  for (int k = 0; k < 4; ++k)
-    answers.byte_known[k] = answers.byte_printable[k] = answers.byte_can_lead[k] = 0;
-  const pass_settings &settings = settings_of(style, flags);
-  if (!certain_fallback(settings, input, input_size, answers)) {
-    size_t length = quote_pass(out, out_size, input, input_size, style, flags, escaped_chars,
-                               left_quote, right_quote, answers);
-    if (length != SIZE_MAX) return length;
-  }
-  quoting_style rerun_style =
-      settings.escapes_on && settings.run_style == quoting_style::shell_always
-          ? quoting_style::shell_escape_always
-          : settings.run_style;
-  // The rerun never falls back: it writes its quotes.
-  return quote_pass(out, out_size, input, input_size, rerun_style,
-                    flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr, left_quote, right_quote,
-                    answers);
 }
 
 // Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
 // at most `out_size` bytes and the NUL only when it fits; returns the full length. Allocates
 // nothing. A style outside the enumeration aborts.
 inline size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input,
-                                       size_t input_size, quoting_style style, int flags,
-                                       const uint32_t *escaped_chars, const char *left_quote,
-                                       const char *right_quote) {
-  if (static_cast<unsigned>(style) >= sizeof style_setups / sizeof style_setups[0]) abort();
+                                       size_t input_size,
+                                quoting_style style, int flags, const uint32_t *escaped_chars,
+                                const char *left_quote, const char *right_quote) {
+  if (static_cast<unsigned>(style) >= style_count) abort();
   // Measured once, up front: every rule then sees the length, and so does a rerun.
   if (input_size == SIZE_MAX) input_size = strlen(input);
-  if (style == quoting_style::literal)
-    return quote_literal(out, out_size, input, input_size, flags);
-  size_t length = quote_plain_input(out, out_size, input, input_size, style, flags, escaped_chars);
-  if (length != SIZE_MAX) return length;
-  return quote_by_rules(out, out_size, input, input_size, style, flags, escaped_chars, left_quote,
-                        right_quote);
+  output o = {out, out_size, 0, false};
+  if (style == quoting_style::literal) {
+    quote_literal(o, input, input_size, flags);
+  } else {
+    // The one place where the locale's marks are looked up: once a call, for both passes.
+    if (style == quoting_style::locale || style == quoting_style::clocale) {
+      left_quote = gettext_quote(opening_mark_message, style);
+      right_quote = gettext_quote(closing_mark_message, style);
+    }
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
+    charset_memory memory;
+    if (!quote_plain_input(o, bytes, input_size, style, flags, escaped_chars) &&
+        !quote_pass(o, bytes, input_size, style, flags, escaped_chars, left_quote, right_quote,
+                    memory = charset_memory{})) {
+      // The rerun writes its quotes, so it never falls back; it stores from the start again.
+      const pass_kind &kind = table_of(style, flags).kind;
+      const quoting_style rerun_style =
+          kind.escapes_on && kind.run_style == quoting_style::shell_always
+              ? quoting_style::shell_escape_always
+              : kind.run_style;
+      o = output{out, out_size, 0, false};
+      quote_pass(o, bytes, input_size, rerun_style, flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES,
+                 nullptr, left_quote, right_quote, memory);
+    }
+  }
+  if (o.length < out_size) out[o.length] = '\0';
+  return o.length;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1182,24 +833,15 @@ char *quotearg_n_options(int slot_index, const char *input, size_t input_size,
 
   quote_slot &s = quote_slot_table[slot];
   int flags = opts->flags | QUOTING_FLAG_OMIT_NULS;
-  // The locale's marks are looked up once for both runs: with them as its quotes, the custom
-  // style quotes exactly as the locale styles do.
-  quoting_style style = opts->style;
-  const char *left_quote = opts->left_quote;
-  const char *right_quote = opts->right_quote;
-  if (style == quoting_style::locale || style == quoting_style::clocale) {
-    left_quote = gettext_quote(opening_mark_message, style);
-    right_quote = gettext_quote(closing_mark_message, style);
-    style = quoting_style::custom;
-  }
-  size_t length = quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, style,
-                                           flags, opts->escaped_chars, left_quote, right_quote);
+  size_t length =
+      quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style, flags,
+                               opts->escaped_chars, opts->left_quote, opts->right_quote);
   if (length >= s.capacity) {
     s.capacity = length + 1;
     if (s.buffer != initial_slot_buffer) free(s.buffer);
     s.buffer = xcharalloc(s.capacity);
-    quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, style, flags,
-                             opts->escaped_chars, left_quote, right_quote);
+    quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style, flags,
+                             opts->escaped_chars, opts->left_quote, opts->right_quote);
   }
   errno = saved_errno;
   return s.buffer;

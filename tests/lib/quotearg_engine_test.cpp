@@ -217,6 +217,9 @@ const engine_case engine_cases[] = {
     {"C", qs::shell_escape_always, 0, ":", "61 3A 62", "27 61 3A 62 27"},
     {"C", qs::literal, 0, ":", "61 3A 62", "61 3A 62"},
     {"C", qs::c_maybe, 0, "\\", "61 5C 62", "61 5C 62"},
+    // Letter escapes in the set: the letter still, or the quotes where the set ends the pass.
+    {"C", qs::c, 0, "\t", "61 09 62", "22 61 5C 74 62 22"},
+    {"C", qs::shell, 0, "\a", "61 07 62", "27 61 07 62 27"},
     {"C", qs::escape, 0, "a", "61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61",
      "5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 "
      "5C 61 5C 61 5C 61"},
@@ -332,6 +335,20 @@ TEST(QuotingEngine, EveryBufferSizeHoldsAPrefix) {
     }
   }
   use_locale("C");
+}
+
+TEST(QuotingEngine, NulInTheExtraEscapeSet) {
+  // A NUL's escape is not changed by its bit; where quotes are left off, the bit brings them in.
+  use_locale("C");
+  const std::string input("a\0b", 3);
+  quoting_options c = make_options(qs::c);
+  set_char_quoting(&c, '\0', 1);
+  EXPECT_EQ(quoted(input, c), "\"a\\0b\"");
+  quoting_options shell = make_options(qs::shell);
+  set_char_quoting(&shell, '\0', 1);
+  EXPECT_EQ(quoted(input, shell), std::string("'a\0b'", 5));
+  shell.flags = omit_nuls;
+  EXPECT_EQ(quoted(input, shell), "ab");  // dropped before the set is looked at
 }
 
 TEST(QuotingEngine, StyleOutsideTheEnumerationAborts) {

@@ -1,16 +1,17 @@
-// halto tests - the quoting engine's hand-written UTF-8 decoder gives what mbrtowc gives.
+// halto tests - the hand-written UTF-8 decoder of the character sequences gives what mbrtowc gives.
 //
-// The engine decodes the common UTF-8 forms itself and leaves the rest to mbrtowc. Whatever it
-// decides must be exactly mbrtowc's answer from the initial state: the length or -1, and the
-// character. Compared over every sequence of one, two and three bytes, and every pair of first
-// two bytes with a sample of third and fourth ones, in each UTF-8 test locale.
+// The common UTF-8 forms that begin with a lead byte (0xC2 and above; smaller bytes are
+// decided before it is asked) are decoded by hand, the rest left to mbrtowc. Whatever the
+// decoder decides must be exactly mbrtowc's answer from the initial state: the length or -1,
+// and the character. Compared over every sequence of one, two and three bytes from each lead,
+// and every pair of first two bytes with a sample of third and fourth ones, in each UTF-8 test
+// locale.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include "char_sequence.h"
 #include "quoting_test_support.h"
-// The decoder is private to the engine: the test compiles the engine's source in.
-#include "quotearg.cpp"
 
 namespace {
 
@@ -56,7 +57,7 @@ constexpr unsigned char sample[] = {0x00, 0x41, 0x7F, 0x80, 0x81, 0x8F, 0x90, 0x
 tally compare_all() {
   tally counts;
   unsigned char s[4];
-  for (int a = 0; a < 256; ++a) {
+  for (int a = 0xC2; a < 256; ++a) {
     s[0] = static_cast<unsigned char>(a);
     compare(s, 1, counts);
     for (int b = 0; b < 256; ++b) {
