@@ -165,12 +165,13 @@ const char *gettext_quote(const char *message, quoting_style style) {
 enum class action : unsigned char {
   copy,              // the byte as it is; runs of such bytes are copied in one go
   escape,            // a backslash, then the byte's escape letter or the byte itself
+  octal_escape,      // a byte of the extra escape set whose backslash form means another one
   fallback,          // the pass, leaving its quotes off, ends in the outer-quote fallback
   nul_escape,        // \0, or \000 before a digit where the digit would be read into it
   nul_plain,         // a NUL where escapes are off: dropped on request, else written
   shell_apostrophe,  // '\'' in a shell run
   trigraph_start,    // a question mark that may begin a C trigraph
-  alone_special,     // a brace, which a shell reads as special when it is the whole input
+  brace,             // special to a shell as the whole input, or as "{" with a "}" after it
   first_special,     // a hash or tilde, which a shell reads as special at position 0
   sequence,          // class other: the character set decides
 };
@@ -184,6 +185,14 @@ struct pass_kind {
   bool closing_quote;  // a closing quote of at least one byte
 };
 
+// The letters and digits that read as another escape after a backslash in C (and, for "e" and
+// "E", in the compilers that know the escape character).
+constexpr bool forms_other_escape(unsigned char b) {
+  for (const char *c = "abefnrtuUvxE01234567"; *c != '\0'; ++c)
+    if (b == static_cast<unsigned char>(*c)) return true;
+  return false;
+}
+
 // The rule of byte `b` in a pass of `kind`; `in_set` tells whether the extra escape set holds
 // it, where the pass consults the set.
 constexpr action rule_of(unsigned char b, const pass_kind &kind, bool in_set) {
@@ -191,7 +200,11 @@ constexpr action rule_of(unsigned char b, const pass_kind &kind, bool in_set) {
   const bool e = kind.escapes_on;
   const bool o = kind.omitting_quotes;
   const action escaped = o ? action::fallback : action::escape;  // an escape ends an omitting pass
-  const action tail = in_set ? escaped : action::copy;
+  // A byte of the set whose backslash form would read as another byte gets its octal escape.
+  const action set_escape = escaped == action::escape && forms_other_escape(b)
+                                ? action::octal_escape
+                                : escaped;
+  const action tail = in_set ? set_escape : action::copy;
   const action shell_special = shell_run && o ? action::fallback : tail;
   switch (byte_classes.of[b]) {
     case byte_class::nul:
@@ -213,7 +226,7 @@ constexpr action rule_of(unsigned char b, const pass_kind &kind, bool in_set) {
       if (shell_run) return o ? action::fallback : action::shell_apostrophe;
       return tail;
     case byte_class::brace:
-      return shell_special == action::fallback && tail != action::fallback ? action::alone_special
+      return shell_special == action::fallback && tail != action::fallback ? action::brace
                                                                           : tail;
     case byte_class::hash_or_tilde:
       return shell_special == action::fallback && tail != action::fallback ? action::first_special
@@ -544,6 +557,9 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
 [[gnu::always_inline]] inline bool apply_rules_to(const quoting_pass &p, output &o) {
   const unsigned char *const input = p.input;
   const size_t n = p.input_size;
+  // Where the input's last "}" stands (0 for none, which is after no "{"), found when a "{"
+  // first asks.
+  size_t last_closing_brace = SIZE_MAX;
   size_t i = 0;
   while (i < n) {
     const unsigned char b = input[i];
@@ -572,16 +588,17 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
     if (a == action::fallback) return false;
     if (a == action::escape) {
       put_escape(o, p.shell_run, escape_texts.of[b]);
+    } else if (a == action::octal_escape) {
+      put_octal_escape(o, p.shell_run, b);
     } else if (a == action::nul_escape) {
-      // A 0 of the extra escape set gets its own backslash, inside the NUL's escape.
+      // One escape, whatever the extra escape set holds: a backslash of the set inside it
+      // would end it early.
       const bool digit_next =
           !p.shell_run && i + 1 < n && input[i + 1] >= '0' && input[i + 1] <= '9';
-      const char zero = in_escape_set(p, '0') ? '\\' : '0';
       if (digit_next)
-        put_escape(o, p.shell_run, '0', '0', zero, 3);
+        put_escape(o, p.shell_run, '0', '0', '0', 3);
       else
-        put_escape(o, p.shell_run, zero);
-      if (zero == '\\') put(o, '0');
+        put_escape(o, p.shell_run, '0');
     } else if (a == action::nul_plain) {
       // Escapes are off, so the set counts here only where quotes are left off.
       if (!p.omit_nuls && !put_tail(p, o, b, false)) return false;
@@ -596,9 +613,23 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
         i += 2;
       }
       if (!put_tail(p, o, input[i], false)) return false;
+    } else if (a == action::brace) {
+      // A brace alone is special to a shell, and bash reads {a,b} and x{1..3} as several
+      // words: a "{" with a "}" after it brings in the quotes, whatever stands between them.
+      if (n == 1) return false;
+      if (b == '{') {
+        if (last_closing_brace == SIZE_MAX) {
+          const void *last = memrchr(input, '}', n);
+          last_closing_brace =
+              last != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(last) - input)
+                              : 0;
+        }
+        if (last_closing_brace > i) return false;
+      }
+      put_plain(o, b);
     } else {
-      // A brace alone, or a hash or tilde first, is special to a shell.
-      if (a == action::alone_special ? n == 1 : i == 0) return false;
+      // A hash or tilde first is special to a shell.
+      if (i == 0) return false;
       put_plain(o, b);
     }
     ++i;

@@ -91,7 +91,10 @@ const engine_case engine_cases[] = {
     {"C", qs::literal, 0, "", "61 00 62", "61 00 62"},
     {"C", qs::literal, omit_nuls, "", "61 00 62", "61 62"},
     {"C", qs::literal, omit_nuls, "", "00 61 00 00 62 00", "61 62"},
-    {"C", qs::c, 0, "0", "61 00 62", "22 61 5C 5C 30 62 22"},
+    // A NUL's escape is one escape: a digit of the extra escape set does not split it.
+    {"C", qs::c, 0, "0", "61 00 62", "22 61 5C 30 62 22"},
+    {"C", qs::c, 0, "01", "61 00 31", "22 61 5C 30 30 30 5C 30 36 31 22"},
+    {"C", qs::escape, 0, "0", "00 30", "5C 30 30 30 5C 30 36 30"},
 
     // Shell styles.
     {"C", qs::shell, 0, "", "61 62 63", "61 62 63"},
@@ -102,6 +105,13 @@ const engine_case engine_cases[] = {
     {"C", qs::shell, 0, "", "61 7E", "61 7E"},
     {"C", qs::shell, 0, "", "7B", "27 7B 27"},
     {"C", qs::shell, 0, "", "7B 61", "7B 61"},
+    // bash expands braces: a "{" with a "}" after it brings in the quotes.
+    {"C", qs::shell, 0, "", "7B 61 2C 62 7D", "27 7B 61 2C 62 7D 27"},
+    {"C", qs::shell_escape, 0, "", "78 7B 31 2E 2E 33 7D", "27 78 7B 31 2E 2E 33 7D 27"},
+    {"C", qs::shell, 0, "", "7B 7D", "27 7B 7D 27"},
+    {"C", qs::shell_always, omit_quotes, "", "61 7B 62 7D", "27 61 7B 62 7D 27"},
+    {"C", qs::shell, 0, "", "7D 61 7B", "7D 61 7B"},
+    {"C", qs::c_maybe, 0, "", "7B 61 2C 62 7D", "7B 61 2C 62 7D"},
     {"C", qs::shell_escape, 0, "", "7D", "27 7D 27"},
     {"C", qs::shell, 0, "", "61 3F", "27 61 3F 27"},
     {"C", qs::shell, 0, "", "61 40 62", "61 40 62"},
@@ -134,6 +144,9 @@ const engine_case engine_cases[] = {
     {"zh_TW.BIG5", qs::shell, 0, "", "A4 5D", "A4 5D"},
     {"zh_TW.BIG5", qs::shell, 0, "", "61 A4 5C 62", "27 61 A4 5C 62 27"},
     {"zh_TW.BIG5", qs::c, 0, "", "A4 5C", "22 A4 5C 22"},
+    // A brace inside a character is none; a "}" inside one still counts after a "{".
+    {"zh_TW.BIG5", qs::shell, 0, "", "A4 7B 7D", "A4 7B 7D"},
+    {"zh_TW.BIG5", qs::shell, 0, "", "7B A4 7D", "27 7B A4 7D 27"},
     // GB18030: a four-byte form cut off by the end of the input is one sequence; two of its
     // bytes and then an ASCII byte are invalid, and the ASCII byte keeps its own rule.
     {"zh_CN.GB18030", qs::escape, 0, "", "81 30", "5C 32 30 31 5C 30 36 30"},
@@ -221,8 +234,16 @@ const engine_case engine_cases[] = {
     {"C", qs::c, 0, "\t", "61 09 62", "22 61 5C 74 62 22"},
     {"C", qs::shell, 0, "\a", "61 07 62", "27 61 07 62 27"},
     {"C", qs::escape, 0, "a", "61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61",
-     "5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 5C 61 "
-     "5C 61 5C 61 5C 61"},
+     "5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 "
+     "5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 "
+     "5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31"},
+    // A byte of the set whose backslash form reads as another escape in C: its octal escape.
+    {"C", qs::c, 0, "n", "6E 61 6E", "22 5C 31 35 36 61 5C 31 35 36 22"},
+    {"C", qs::escape, 0, "xuUE78", "78 75 55 45 37 38",
+     "5C 31 37 30 5C 31 36 35 5C 31 32 35 5C 31 30 35 5C 30 36 37 5C 38"},
+    {"C", qs::custom, 0, "t", "74", "3C 5C 31 36 34 3E", "<", ">"},
+    {"C", qs::locale, 0, "c", "63", "27 5C 63 27"},
+    {"C", qs::c_maybe, 0, "n", "6E 61 6E", "22 6E 61 6E 22"},
 };
 
 std::string case_trace(const engine_case &k, bool nul_terminated) {

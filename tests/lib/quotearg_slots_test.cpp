@@ -119,7 +119,7 @@ TEST_F(QuotingSlots, NullOptionsMeanTheFallbackRecord) {
   set_char_quoting(nullptr, 'x', 1);
   EXPECT_STREQ(quotearg("x"), "\"x\"");  // the byte brings in the quotes; the rerun drops the set
   set_quoting_flags(nullptr, 0);
-  EXPECT_STREQ(quotearg("x"), "\"\\x\"");
+  EXPECT_STREQ(quotearg("x"), "\"\\170\"");  // \x would begin a hexadecimal escape
   EXPECT_STREQ(quotearg_style(qs::c, "x"), "\"x\"");
 
   quoting_options *copy = clone_quoting_options(nullptr);
@@ -138,8 +138,8 @@ TEST_F(QuotingSlots, EveryEntryPoint) {
   EXPECT_STREQ(quotearg_n_style_mem(1, qs::escape, with_nul.data(), with_nul.size()), "a\\0:b");
   EXPECT_STREQ(quotearg_style(qs::shell_always, "ab"), "'ab'");
   EXPECT_STREQ(quotearg_style_mem(qs::literal, with_nul.data(), with_nul.size()), "a:b");
-  EXPECT_STREQ(quotearg_char_mem(with_nul.data(), with_nul.size(), 'b'), "\"a\\0:\\b\"");
-  EXPECT_STREQ(quotearg_char("a:b", 'a'), "\"\\a:b\"");
+  EXPECT_STREQ(quotearg_char_mem(with_nul.data(), with_nul.size(), 'b'), "\"a\\0:\\142\"");
+  EXPECT_STREQ(quotearg_char("a:b", 'a'), "\"\\141:b\"");
   EXPECT_STREQ(quotearg_colon("a:b"), "\"a\\:b\"");
   EXPECT_STREQ(quotearg_colon_mem(with_nul.data(), with_nul.size()), "\"a\\0\\:b\"");
   EXPECT_STREQ(quotearg_n_style_colon(3, qs::locale, "a:b"), "'a\\:b'");
