@@ -76,17 +76,20 @@ std::vector<std::string> letter_digit_inputs(unsigned seed, size_t count, bool w
   return inputs;
 }
 
-// Extra escape sets made from `seed`: first the empty set, 8, 9, and every letter and digit
-// that the sets take; then random sets of those, some with a C escape of punctuation. The
-// engine writes a byte of the set with a backslash before it, which C reads as another escape
-// for a b e f n r t u U v x E and 0 to 7 (and for the 0 of a NUL's escape): those are left out.
+// Extra escape sets made from `seed`: first the empty set, each digit, each letter that forms
+// another escape after a backslash in C, all of those, and every letter and digit; then random
+// sets of letters and digits, every other one holding "0", some with a C escape of punctuation.
 std::vector<std::string> escape_sets(unsigned seed, size_t count) {
   static const std::string letters_and_digits =
-      "cdghijklmopqswyzABCDFGHIJKLMNOPQRSTVWXYZ89";
-  std::vector<std::string> sets = {"", "8", "9", letters_and_digits};
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::vector<std::string> sets = {""};
+  for (char digit = '0'; digit <= '9'; ++digit) sets.push_back(std::string(1, digit));
+  for (char letter : std::string("abefnrtuUvxE")) sets.push_back(std::string(1, letter));
+  sets.push_back("abefnrtuUvxE01234567");
+  sets.push_back(letters_and_digits);
   std::mt19937 random(seed);
   while (sets.size() < count) {
-    std::string set;
+    std::string set = sets.size() % 2 == 0 ? "0" : "";
     for (size_t k = 1 + random() % 6; k > 0; --k)
       set.push_back(letters_and_digits[random() % letters_and_digits.size()]);
     if (random() % 5 == 0) set.push_back("?'\""[random() % 3]);
@@ -123,7 +126,7 @@ std::vector<judged_input> shell_inputs() {
 std::vector<judged_input> c_inputs() {
   std::vector<judged_input> judged;
   for (const std::string &input : letter_digit_inputs(0, 0, true))
-    for (const char *escaped : {"8", "c", "89", "cdgq"})
+    for (const char *escaped : {"0", "n", "0123456789", "abefnrtuUvxE01234567"})
       judged.push_back({input, escaped});
   std::vector<std::string> set_inputs = generated_inputs(203, inputs_per_kind, true);
   for (const std::string &input : letter_digit_inputs(204, 2 * inputs_per_kind, true))
@@ -184,12 +187,10 @@ class QuotingJudges : public testing::Test {
   // prints its input number, its number of arguments and the arguments, all in one script run
   // in `locale`; returns the words read, by input number.
   std::map<size_t, std::vector<std::string>> shell_reads(const char *shell,
-                                                         const std::string &preamble,
                                                          const std::vector<std::string> &texts,
                                                          const std::vector<size_t> &chosen,
                                                          const char *locale) {
-    std::string script = preamble;
-    script +=
+    std::string script =
         "judge_word() { printf '%s\\0%s\\0' \"$1\" $(($# - 1)); shift; "
         "[ $# -eq 0 ] || printf '%s\\0' \"$@\"; }\n";
     for (size_t k : chosen) script += "judge_word " + std::to_string(k) + " " + texts[k] + "\n";
@@ -224,12 +225,10 @@ class QuotingJudges : public testing::Test {
   }
 
   // Checks that `shell` gives back as one word each input of `chosen` from its text.
-  void expect_read_back(const char *shell, const std::string &preamble,
-                        const std::vector<judged_input> &inputs,
+  void expect_read_back(const char *shell, const std::vector<judged_input> &inputs,
                         const std::vector<std::string> &texts, const std::vector<size_t> &chosen,
                         const char *locale, qs style, int flags) {
-    std::map<size_t, std::vector<std::string>> words =
-        shell_reads(shell, preamble, texts, chosen, locale);
+    std::map<size_t, std::vector<std::string>> words = shell_reads(shell, texts, chosen, locale);
     size_t failures = 0;
     for (size_t k : chosen) {
       auto found = words.find(k);
@@ -250,12 +249,8 @@ class QuotingJudges : public testing::Test {
 
   // Checks that bash, and dash where the text has no $'...' segment, give every input back
   // from its text in `style` with `flags`. `plain_style` is the same style without escapes:
-  // a text that it writes the same way has no such segment. The styles that leave quotes off
-  // leave {a,b} unquoted too, so bash reads them with brace expansion off.
+  // a text that it writes the same way has no such segment.
   void judge_shell(qs style, int flags, qs plain_style) {
-    const bool omits_quotes = style == qs::shell || style == qs::shell_escape ||
-                              (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0;
-    const std::string bash_preamble = omits_quotes ? "set +B\n" : "";
     const std::vector<judged_input> inputs = shell_inputs();
     for (const char *locale : {"C", "C.UTF-8", "zh_CN.GB18030", "zh_TW.BIG5"}) {
       std::vector<std::string> texts = quote_all(inputs, locale, style, flags);
@@ -266,8 +261,8 @@ class QuotingJudges : public testing::Test {
         if (!gb18030 || !bash_misreads_in_gb18030(texts[k])) for_bash.push_back(k);
         if (texts[k] == plain_texts[k]) for_dash.push_back(k);
       }
-      expect_read_back("/bin/bash", bash_preamble, inputs, texts, for_bash, locale, style, flags);
-      expect_read_back("/usr/bin/dash", "", inputs, texts, for_dash, locale, style, flags);
+      expect_read_back("/bin/bash", inputs, texts, for_bash, locale, style, flags);
+      expect_read_back("/usr/bin/dash", inputs, texts, for_dash, locale, style, flags);
     }
   }
 
@@ -396,8 +391,8 @@ class QuotingJudges : public testing::Test {
   std::string dir_;
 };
 
-// Every shell style is read back by bash and by dash, a POSIX shell without $'...', wherever
-// the text has no such segment.
+// Every shell style is read back by bash, with brace expansion on, and by dash, a POSIX shell
+// without $'...', wherever the text has no such segment.
 TEST_F(QuotingJudges, ShellsReadShell) {
   judge_shell(qs::shell, 0, qs::shell);
 }
