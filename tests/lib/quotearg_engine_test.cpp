@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quotearg.h"
@@ -40,6 +41,7 @@ void *__wrap_calloc(size_t count, size_t size) {
 
 namespace {
 
+using namespace std::string_view_literals;
 using qs = quoting_style;
 constexpr int omit_nuls = QUOTING_FLAG_OMIT_NULS;
 constexpr int omit_quotes = QUOTING_FLAG_OMIT_OUTER_QUOTES;
@@ -50,206 +52,201 @@ struct engine_case {
   quoting_style style;
   int flags;
   const char *escaped;  // bytes of the extra escape set
-  const char *input;    // hexadecimal
-  const char *expected;
+  std::string_view input;
+  std::string_view expected;
   const char *left_quote = nullptr;
   const char *right_quote = nullptr;
 };
 
 const engine_case engine_cases[] = {
     // Empty input.
-    {"C", qs::literal, 0, "", "", ""},
-    {"C", qs::escape, 0, "", "", ""},
-    {"C", qs::c_maybe, 0, "", "", ""},
-    {"C", qs::shell, 0, "", "", "27 27"},
-    {"C", qs::shell, omit_quotes, "", "", "27 27"},
-    {"C", qs::shell_always, 0, "", "", "27 27"},
-    {"C", qs::shell_always, omit_quotes, "", "", "27 27"},
-    {"C", qs::shell_escape, 0, "", "", "27 27"},
-    {"C", qs::shell_escape, omit_quotes, "", "", "27 27"},
-    {"C", qs::shell_escape_always, 0, "", "", "27 27"},
-    {"C", qs::shell_escape_always, omit_quotes, "", "", "27 27"},
-    {"C", qs::c, 0, "", "", "22 22"},
-    {"C", qs::c, omit_quotes, "", "", ""},
-    {"C", qs::locale, 0, "", "", "27 27"},
-    {"C", qs::clocale, 0, "", "", "22 22"},
-    {"C.UTF-8", qs::locale, 0, "", "", "E2 80 98 E2 80 99"},
-    {"C.UTF-8", qs::clocale, 0, "", "", "E2 80 98 E2 80 99"},
-    {"C.UTF-8", qs::locale, omit_quotes, "", "", ""},
-    {"C", qs::clocale, omit_quotes, "", "", ""},
-    {"C", qs::custom, 0, "", "", "3C 3C 3E 3E", "<<", ">>"},
-    {"C", qs::custom, omit_quotes, "", "", "", "<<", ">>"},
+    {"C", qs::literal, 0, "", ""sv, ""sv},
+    {"C", qs::escape, 0, "", ""sv, ""sv},
+    {"C", qs::c_maybe, 0, "", ""sv, ""sv},
+    {"C", qs::shell, 0, "", ""sv, "''"sv},
+    {"C", qs::shell, omit_quotes, "", ""sv, "''"sv},
+    {"C", qs::shell_always, 0, "", ""sv, "''"sv},
+    {"C", qs::shell_always, omit_quotes, "", ""sv, "''"sv},
+    {"C", qs::shell_escape, 0, "", ""sv, "''"sv},
+    {"C", qs::shell_escape, omit_quotes, "", ""sv, "''"sv},
+    {"C", qs::shell_escape_always, 0, "", ""sv, "''"sv},
+    {"C", qs::shell_escape_always, omit_quotes, "", ""sv, "''"sv},
+    {"C", qs::c, 0, "", ""sv, "\"\""sv},
+    {"C", qs::c, omit_quotes, "", ""sv, ""sv},
+    {"C", qs::locale, 0, "", ""sv, "''"sv},
+    {"C", qs::clocale, 0, "", ""sv, "\"\""sv},
+    {"C.UTF-8", qs::locale, 0, "", ""sv, "\xE2\x80\x98\xE2\x80\x99"sv},
+    {"C.UTF-8", qs::clocale, 0, "", ""sv, "\xE2\x80\x98\xE2\x80\x99"sv},
+    {"C.UTF-8", qs::locale, omit_quotes, "", ""sv, ""sv},
+    {"C", qs::clocale, omit_quotes, "", ""sv, ""sv},
+    {"C", qs::custom, 0, "", ""sv, "<<>>"sv, "<<", ">>"},
+    {"C", qs::custom, omit_quotes, "", ""sv, ""sv, "<<", ">>"},
 
     // NUL bytes.
-    {"C", qs::c, 0, "", "61 00 62", "22 61 5C 30 62 22"},
-    {"C", qs::c, 0, "", "61 00 31", "22 61 5C 30 30 30 31 22"},
-    {"C", qs::c, 0, "", "61 00", "22 61 5C 30 22"},
-    {"C", qs::shell_escape_always, 0, "", "61 00 31", "27 61 27 24 27 5C 30 27 27 31 27"},
-    {"C", qs::shell, 0, "", "61 00 62", "61 00 62"},
-    {"C", qs::shell, omit_nuls, "", "61 00 62", "61 62"},
-    {"C", qs::shell, omit_nuls, "", "00 00", "27 27"},
-    {"C", qs::literal, 0, "", "61 00 62", "61 00 62"},
-    {"C", qs::literal, omit_nuls, "", "61 00 62", "61 62"},
-    {"C", qs::literal, omit_nuls, "", "00 61 00 00 62 00", "61 62"},
+    {"C", qs::c, 0, "", "a\x00" "b"sv, "\"a\\0b\""sv},
+    {"C", qs::c, 0, "", "a\x00" "1"sv, "\"a\\0001\""sv},
+    {"C", qs::c, 0, "", "a\x00"sv, "\"a\\0\""sv},
+    {"C", qs::shell_escape_always, 0, "", "a\x00" "1"sv, "'a'$'\\0''1'"sv},
+    {"C", qs::shell, 0, "", "a\x00" "b"sv, "a\x00" "b"sv},
+    {"C", qs::shell, omit_nuls, "", "a\x00" "b"sv, "ab"sv},
+    {"C", qs::shell, omit_nuls, "", "\x00\x00"sv, "''"sv},
+    {"C", qs::literal, 0, "", "a\x00" "b"sv, "a\x00" "b"sv},
+    {"C", qs::literal, omit_nuls, "", "a\x00" "b"sv, "ab"sv},
+    {"C", qs::literal, omit_nuls, "", "\x00" "a\x00\x00" "b\x00"sv, "ab"sv},
     // A NUL's escape is one escape: a digit of the extra escape set does not split it.
-    {"C", qs::c, 0, "0", "61 00 62", "22 61 5C 30 62 22"},
-    {"C", qs::c, 0, "01", "61 00 31", "22 61 5C 30 30 30 5C 30 36 31 22"},
-    {"C", qs::escape, 0, "0", "00 30", "5C 30 30 30 5C 30 36 30"},
+    {"C", qs::c, 0, "0", "a\x00" "b"sv, "\"a\\0b\""sv},
+    {"C", qs::c, 0, "01", "a\x00" "1"sv, "\"a\\000\\061\""sv},
+    {"C", qs::escape, 0, "0", "\x00" "0"sv, "\\000\\060"sv},
 
     // Shell styles.
-    {"C", qs::shell, 0, "", "61 62 63", "61 62 63"},
-    {"C", qs::shell, 0, "", "61 20 62", "27 61 20 62 27"},
-    {"C", qs::shell, 0, "", "23 61", "27 23 61 27"},
-    {"C", qs::shell, 0, "", "61 23", "61 23"},
-    {"C", qs::shell, 0, "", "7E 61", "27 7E 61 27"},
-    {"C", qs::shell, 0, "", "61 7E", "61 7E"},
-    {"C", qs::shell, 0, "", "7B", "27 7B 27"},
-    {"C", qs::shell, 0, "", "7B 61", "7B 61"},
+    {"C", qs::shell, 0, "", "abc"sv, "abc"sv},
+    {"C", qs::shell, 0, "", "a b"sv, "'a b'"sv},
+    {"C", qs::shell, 0, "", "#a"sv, "'#a'"sv},
+    {"C", qs::shell, 0, "", "a#"sv, "a#"sv},
+    {"C", qs::shell, 0, "", "~a"sv, "'~a'"sv},
+    {"C", qs::shell, 0, "", "a~"sv, "a~"sv},
+    {"C", qs::shell, 0, "", "{"sv, "'{'"sv},
+    {"C", qs::shell, 0, "", "{a"sv, "{a"sv},
     // bash expands braces: a "{" with a "}" after it brings in the quotes.
-    {"C", qs::shell, 0, "", "7B 61 2C 62 7D", "27 7B 61 2C 62 7D 27"},
-    {"C", qs::shell_escape, 0, "", "78 7B 31 2E 2E 33 7D", "27 78 7B 31 2E 2E 33 7D 27"},
-    {"C", qs::shell, 0, "", "7B 7D", "27 7B 7D 27"},
-    {"C", qs::shell_always, omit_quotes, "", "61 7B 62 7D", "27 61 7B 62 7D 27"},
-    {"C", qs::shell, 0, "", "7D 61 7B", "7D 61 7B"},
-    {"C", qs::c_maybe, 0, "", "7B 61 2C 62 7D", "7B 61 2C 62 7D"},
-    {"C", qs::shell_escape, 0, "", "7D", "27 7D 27"},
-    {"C", qs::shell, 0, "", "61 3F", "27 61 3F 27"},
-    {"C", qs::shell, 0, "", "61 40 62", "61 40 62"},
-    {"C", qs::shell, 0, "", "61 07 62", "61 07 62"},
-    {"C", qs::shell, 0, "", "61 01 62", "61 01 62"},
-    {"C", qs::shell, 0, "", "61 09 62", "27 61 09 62 27"},
-    {"C", qs::shell, 0, "", "61 0A 62", "27 61 0A 62 27"},
-    {"C", qs::shell, 0, "", "61 0D 62", "27 61 0D 62 27"},
-    {"C", qs::shell_always, 0, "", "69 74 27 73", "27 69 74 27 5C 27 27 73 27"},
-    {"C", qs::shell_escape_always, 0, "", "61 09 62", "27 61 27 24 27 5C 74 27 27 62 27"},
-    {"C", qs::shell_escape, 0, "", "61 09 62", "27 61 27 24 27 5C 74 27 27 62 27"},
-    {"C", qs::shell_escape_always, omit_quotes, "", "61 09 62", "27 61 09 62 27"},
-    {"C", qs::shell_escape_always, 0, "", "61 09 62 01 63",
-     "27 61 27 24 27 5C 74 27 27 62 27 24 27 5C 30 30 31 27 27 63 27"},
-    {"C", qs::shell_escape_always, 0, "", "61 01 02 62",
-     "27 61 27 24 27 5C 30 30 31 5C 30 30 32 27 27 62 27"},
-    {"C", qs::shell_escape_always, 0, "", "61 09 27 62", "27 61 27 24 27 5C 74 27 5C 27 27 62 27"},
-    {"C", qs::shell_escape_always, 0, "", "09", "27 27 24 27 5C 74 27"},
-    {"C.UTF-8", qs::shell_escape_always, 0, "", "61 C2 85 62",
-     "27 61 27 24 27 5C 33 30 32 5C 32 30 35 27 27 62 27"},
-    {"C.UTF-8", qs::shell_escape_always, 0, "", "61 C3 A9 62", "27 61 C3 A9 62 27"},
-    {"C", qs::shell_escape, 0, "", "61 07 62", "27 61 27 24 27 5C 61 27 27 62 27"},
-    {"C.UTF-8", qs::shell, 0, "", "61 C3 A9 62", "61 C3 A9 62"},
+    {"C", qs::shell, 0, "", "{a,b}"sv, "'{a,b}'"sv},
+    {"C", qs::shell_escape, 0, "", "x{1..3}"sv, "'x{1..3}'"sv},
+    {"C", qs::shell, 0, "", "{}"sv, "'{}'"sv},
+    {"C", qs::shell_always, omit_quotes, "", "a{b}"sv, "'a{b}'"sv},
+    {"C", qs::shell, 0, "", "}a{"sv, "}a{"sv},
+    {"C", qs::c_maybe, 0, "", "{a,b}"sv, "{a,b}"sv},
+    {"C", qs::shell_escape, 0, "", "}"sv, "'}'"sv},
+    {"C", qs::shell, 0, "", "a?"sv, "'a?'"sv},
+    {"C", qs::shell, 0, "", "a@b"sv, "a@b"sv},
+    {"C", qs::shell, 0, "", "a\ab"sv, "a\ab"sv},
+    {"C", qs::shell, 0, "", "a\x01" "b"sv, "a\x01" "b"sv},
+    {"C", qs::shell, 0, "", "a\tb"sv, "'a\tb'"sv},
+    {"C", qs::shell, 0, "", "a\nb"sv, "'a\nb'"sv},
+    {"C", qs::shell, 0, "", "a\rb"sv, "'a\rb'"sv},
+    {"C", qs::shell_always, 0, "", "it's"sv, "'it'\\''s'"sv},
+    {"C", qs::shell_escape_always, 0, "", "a\tb"sv, "'a'$'\\t''b'"sv},
+    {"C", qs::shell_escape, 0, "", "a\tb"sv, "'a'$'\\t''b'"sv},
+    {"C", qs::shell_escape_always, omit_quotes, "", "a\tb"sv, "'a\tb'"sv},
+    {"C", qs::shell_escape_always, 0, "", "a\tb\x01" "c"sv, "'a'$'\\t''b'$'\\001''c'"sv},
+    {"C", qs::shell_escape_always, 0, "", "a\x01\x02" "b"sv, "'a'$'\\001\\002''b'"sv},
+    {"C", qs::shell_escape_always, 0, "", "a\t'b"sv, "'a'$'\\t'\\''b'"sv},
+    {"C", qs::shell_escape_always, 0, "", "\t"sv, "''$'\\t'"sv},
+    {"C.UTF-8", qs::shell_escape_always, 0, "", "a\xC2\x85" "b"sv, "'a'$'\\302\\205''b'"sv},
+    {"C.UTF-8", qs::shell_escape_always, 0, "", "a\xC3\xA9" "b"sv, "'a\xC3\xA9" "b'"sv},
+    {"C", qs::shell_escape, 0, "", "a\ab"sv, "'a'$'\\a''b'"sv},
+    {"C.UTF-8", qs::shell, 0, "", "a\xC3\xA9" "b"sv, "a\xC3\xA9" "b"sv},
     // BIG5 characters whose second byte is special to a shell.
-    {"zh_TW.BIG5", qs::shell, 0, "", "A4 5B", "27 A4 5B 27"},
-    {"zh_TW.BIG5", qs::shell, 0, "", "A4 5C", "27 A4 5C 27"},
-    {"zh_TW.BIG5", qs::shell, 0, "", "A4 5E", "27 A4 5E 27"},
-    {"zh_TW.BIG5", qs::shell, 0, "", "A4 60", "27 A4 60 27"},
-    {"zh_TW.BIG5", qs::shell, 0, "", "A4 7C", "27 A4 7C 27"},
-    {"zh_TW.BIG5", qs::shell, 0, "", "A4 5D", "A4 5D"},
-    {"zh_TW.BIG5", qs::shell, 0, "", "61 A4 5C 62", "27 61 A4 5C 62 27"},
-    {"zh_TW.BIG5", qs::c, 0, "", "A4 5C", "22 A4 5C 22"},
+    {"zh_TW.BIG5", qs::shell, 0, "", "\xA4["sv, "'\xA4['"sv},
+    {"zh_TW.BIG5", qs::shell, 0, "", "\xA4\\"sv, "'\xA4\\'"sv},
+    {"zh_TW.BIG5", qs::shell, 0, "", "\xA4^"sv, "'\xA4^'"sv},
+    {"zh_TW.BIG5", qs::shell, 0, "", "\xA4`"sv, "'\xA4`'"sv},
+    {"zh_TW.BIG5", qs::shell, 0, "", "\xA4|"sv, "'\xA4|'"sv},
+    {"zh_TW.BIG5", qs::shell, 0, "", "\xA4]"sv, "\xA4]"sv},
+    {"zh_TW.BIG5", qs::shell, 0, "", "a\xA4\\b"sv, "'a\xA4\\b'"sv},
+    {"zh_TW.BIG5", qs::c, 0, "", "\xA4\\"sv, "\"\xA4\\\""sv},
     // A brace inside a character is none; a "}" inside one still counts after a "{".
-    {"zh_TW.BIG5", qs::shell, 0, "", "A4 7B 7D", "A4 7B 7D"},
-    {"zh_TW.BIG5", qs::shell, 0, "", "7B A4 7D", "27 7B A4 7D 27"},
+    {"zh_TW.BIG5", qs::shell, 0, "", "\xA4{}"sv, "\xA4{}"sv},
+    {"zh_TW.BIG5", qs::shell, 0, "", "{\xA4}"sv, "'{\xA4}'"sv},
     // GB18030: a four-byte form cut off by the end of the input is one sequence; two of its
     // bytes and then an ASCII byte are invalid, and the ASCII byte keeps its own rule.
-    {"zh_CN.GB18030", qs::escape, 0, "", "81 30", "5C 32 30 31 5C 30 36 30"},
-    {"zh_CN.GB18030", qs::escape, 0, "", "A8 39 27", "5C 32 35 30 39 27"},
-    {"zh_CN.GB18030", qs::shell_always, 0, "", "61 A8 39 27", "27 61 A8 39 27 5C 27 27 27"},
-    {"zh_CN.GB18030", qs::shell, 0, "", "A8 39 5C", "27 A8 39 5C 27"},
-    {"zh_CN.GB18030", qs::shell, 0, "", "81 30 7C", "27 81 30 7C 27"},
+    {"zh_CN.GB18030", qs::escape, 0, "", "\x81" "0"sv, "\\201\\060"sv},
+    {"zh_CN.GB18030", qs::escape, 0, "", "\xA8" "9'"sv, "\\2509'"sv},
+    {"zh_CN.GB18030", qs::shell_always, 0, "", "a\xA8" "9'"sv, "'a\xA8" "9'\\'''"sv},
+    {"zh_CN.GB18030", qs::shell, 0, "", "\xA8" "9\\"sv, "'\xA8" "9\\'"sv},
+    {"zh_CN.GB18030", qs::shell, 0, "", "\x81" "0|"sv, "'\x81" "0|'"sv},
 
     // A backslash at the end.
-    {"C", qs::c, 0, "", "61 5C", "22 61 5C 5C 22"},
-    {"C", qs::c_maybe, 0, "", "61 5C", "61 5C"},
-    {"C", qs::shell, 0, "", "61 5C", "27 61 5C 27"},
-    {"C", qs::shell_always, 0, "", "61 5C", "27 61 5C 27"},
-    {"C", qs::shell_escape, 0, "", "61 5C", "27 61 5C 27"},
-    {"C", qs::shell_escape_always, 0, "", "61 5C", "27 61 5C 27"},
-    {"C", qs::escape, 0, "", "61 5C", "61 5C 5C"},
-    {"C", qs::locale, 0, "", "61 5C", "27 61 5C 5C 27"},
+    {"C", qs::c, 0, "", "a\\"sv, "\"a\\\\\""sv},
+    {"C", qs::c_maybe, 0, "", "a\\"sv, "a\\"sv},
+    {"C", qs::shell, 0, "", "a\\"sv, "'a\\'"sv},
+    {"C", qs::shell_always, 0, "", "a\\"sv, "'a\\'"sv},
+    {"C", qs::shell_escape, 0, "", "a\\"sv, "'a\\'"sv},
+    {"C", qs::shell_escape_always, 0, "", "a\\"sv, "'a\\'"sv},
+    {"C", qs::escape, 0, "", "a\\"sv, "a\\\\"sv},
+    {"C", qs::locale, 0, "", "a\\"sv, "'a\\\\'"sv},
 
     // The C styles.
-    {"C", qs::c, trigraphs, "", "3F 3F 28 78", "22 3F 22 22 3F 28 78 22"},
-    {"C", qs::c, 0, "", "3F 3F 28 78", "22 3F 3F 28 78 22"},
-    {"C", qs::c_maybe, trigraphs, "", "3F 3F 28 78", "22 3F 22 22 3F 28 78 22"},
-    {"C", qs::c, trigraphs, "", "3F 3F 3F 3D", "22 3F 3F 22 22 3F 3D 22"},
-    {"C", qs::c, trigraphs, "", "3F 3F 61", "22 3F 3F 61 22"},
-    {"C", qs::c, trigraphs, "", "3F 3F", "22 3F 3F 22"},
-    {"C", qs::c_maybe, 0, "", "73 61 79 20 22 68 69 22", "22 73 61 79 20 5C 22 68 69 5C 22 22"},
-    {"C", qs::c_maybe, 0, "", "61 27 62", "61 27 62"},
-    {"C", qs::c, omit_quotes, "", "61 22 62", "22 61 5C 22 62 22"},
-    {"C.UTF-8", qs::c, 0, "", "63 61 66 C3 A9", "22 63 61 66 C3 A9 22"},
-    {"C", qs::c, 0, "", "63 61 66 C3 A9", "22 63 61 66 5C 33 30 33 5C 32 35 31 22"},
-    {"C.UTF-8", qs::c, 0, "", "C2 85", "22 5C 33 30 32 5C 32 30 35 22"},
-    {"C", qs::c, 0, "", "07 08 0C 0B 09 0A 0D 7F",
-     "22 5C 61 5C 62 5C 66 5C 76 5C 74 5C 6E 5C 72 5C 31 37 37 22"},
+    {"C", qs::c, trigraphs, "", "?\?(x"sv, "\"?\"\"?(x\""sv},
+    {"C", qs::c, 0, "", "?\?(x"sv, "\"?\?(x\""sv},
+    {"C", qs::c_maybe, trigraphs, "", "?\?(x"sv, "\"?\"\"?(x\""sv},
+    {"C", qs::c, trigraphs, "", "?\?\?="sv, "\"?\?\"\"?=\""sv},
+    {"C", qs::c, trigraphs, "", "?\?a"sv, "\"?\?a\""sv},
+    {"C", qs::c, trigraphs, "", "?\?"sv, "\"?\?\""sv},
+    {"C", qs::c_maybe, 0, "", "say \"hi\""sv, "\"say \\\"hi\\\"\""sv},
+    {"C", qs::c_maybe, 0, "", "a'b"sv, "a'b"sv},
+    {"C", qs::c, omit_quotes, "", "a\"b"sv, "\"a\\\"b\""sv},
+    {"C.UTF-8", qs::c, 0, "", "caf\xC3\xA9"sv, "\"caf\xC3\xA9\""sv},
+    {"C", qs::c, 0, "", "caf\xC3\xA9"sv, "\"caf\\303\\251\""sv},
+    {"C.UTF-8", qs::c, 0, "", "\xC2\x85"sv, "\"\\302\\205\""sv},
+    {"C", qs::c, 0, "", "\a\b\f\v\t\n\r\x7F"sv, "\"\\a\\b\\f\\v\\t\\n\\r\\177\""sv},
 
     // Locale marks.
-    {"C", qs::locale, 0, "", "69 74 27 73", "27 69 74 5C 27 73 27"},
-    {"C", qs::clocale, 0, "", "73 61 79 20 22 68 69 22", "22 73 61 79 20 5C 22 68 69 5C 22 22"},
-    {"C.UTF-8", qs::locale, 0, "", "78 E2 80 99 79", "E2 80 98 78 5C E2 80 99 79 E2 80 99"},
-    {"C.UTF-8", qs::locale, 0, "", "78 E2 80 98 79", "E2 80 98 78 E2 80 98 79 E2 80 99"},
-    {"C.UTF-8", qs::locale, 0, "", "78 E2 80", "E2 80 98 78 5C 33 34 32 5C 32 30 30 E2 80 99"},
-    {"C.UTF-8", qs::locale, 0, "", "FF", "E2 80 98 5C 33 37 37 E2 80 99"},
-    {"C.UTF-8", qs::locale, omit_quotes, "", "61 62", "61 62"},
-    {"C.UTF-8", qs::locale, omit_quotes, "", "78 E2 80 99 79",
-     "E2 80 98 78 5C E2 80 99 79 E2 80 99"},
-    {"zh_CN.GB18030", qs::locale, 0, "", "78", "A1 AE 78 A1 AF"},
-    {"zh_CN.GB18030", qs::clocale, 0, "", "78 A1 AF", "A1 AE 78 5C A1 AF A1 AF"},
-    {"en_US.ISO-8859-1", qs::locale, 0, "", "78", "27 78 27"},
-    {"C.UTF-8", qs::escape, 0, "", "C3", "5C 33 30 33"},
-    {"C", qs::escape, 0, "", "C3", "5C 33 30 33"},
-    {"en_US.ISO-8859-1", qs::escape, 0, "", "C3", "C3"},
-    {"en_US.ISO-8859-1", qs::c, 0, "", "63 61 66 C3 A9", "22 63 61 66 C3 A9 22"},
+    {"C", qs::locale, 0, "", "it's"sv, "'it\\'s'"sv},
+    {"C", qs::clocale, 0, "", "say \"hi\""sv, "\"say \\\"hi\\\"\""sv},
+    {"C.UTF-8", qs::locale, 0, "", "x\xE2\x80\x99y"sv,
+     "\xE2\x80\x98x\\\xE2\x80\x99y\xE2\x80\x99"sv},
+    {"C.UTF-8", qs::locale, 0, "", "x\xE2\x80\x98y"sv, "\xE2\x80\x98x\xE2\x80\x98y\xE2\x80\x99"sv},
+    {"C.UTF-8", qs::locale, 0, "", "x\xE2\x80"sv, "\xE2\x80\x98x\\342\\200\xE2\x80\x99"sv},
+    {"C.UTF-8", qs::locale, 0, "", "\xFF"sv, "\xE2\x80\x98\\377\xE2\x80\x99"sv},
+    {"C.UTF-8", qs::locale, omit_quotes, "", "ab"sv, "ab"sv},
+    {"C.UTF-8", qs::locale, omit_quotes, "", "x\xE2\x80\x99y"sv,
+     "\xE2\x80\x98x\\\xE2\x80\x99y\xE2\x80\x99"sv},
+    {"zh_CN.GB18030", qs::locale, 0, "", "x"sv, "\xA1\xAEx\xA1\xAF"sv},
+    {"zh_CN.GB18030", qs::clocale, 0, "", "x\xA1\xAF"sv, "\xA1\xAEx\\\xA1\xAF\xA1\xAF"sv},
+    {"en_US.ISO-8859-1", qs::locale, 0, "", "x"sv, "'x'"sv},
+    {"C.UTF-8", qs::escape, 0, "", "\xC3"sv, "\\303"sv},
+    {"C", qs::escape, 0, "", "\xC3"sv, "\\303"sv},
+    {"en_US.ISO-8859-1", qs::escape, 0, "", "\xC3"sv, "\xC3"sv},
+    {"en_US.ISO-8859-1", qs::c, 0, "", "caf\xC3\xA9"sv, "\"caf\xC3\xA9\""sv},
     // A byte met again in one input gets the same answer as the first time: an invalid byte,
     // a lead byte that was invalid only for what followed it, a printable and an unprintable
     // byte of a single-byte locale.
-    {"C.UTF-8", qs::escape, 0, "", "FF 61 FF", "5C 33 37 37 61 5C 33 37 37"},
-    {"C.UTF-8", qs::c, 0, "", "C3 28 C3 A9 C3", "22 5C 33 30 33 28 C3 A9 5C 33 30 33 22"},
-    {"en_US.ISO-8859-1", qs::c, 0, "", "C3 01 C3 01", "22 C3 5C 30 30 31 C3 5C 30 30 31 22"},
+    {"C.UTF-8", qs::escape, 0, "", "\xFF" "a\xFF"sv, "\\377a\\377"sv},
+    {"C.UTF-8", qs::c, 0, "", "\xC3(\xC3\xA9\xC3"sv, "\"\\303(\xC3\xA9\\303\""sv},
+    {"en_US.ISO-8859-1", qs::c, 0, "", "\xC3\x01\xC3\x01"sv, "\"\xC3\\001\xC3\\001\""sv},
     // Bytes above ASCII that a style leaving its quotes off must look at in their character: a
     // continuation byte inside one is not a byte on its own, and a two-byte lead begins a
     // printable character.
-    {"C.UTF-8", qs::c_maybe, 0, "", "C3 A9", "C3 A9"},
-    {"C.UTF-8", qs::shell_escape, 0, "", "63 61 66 C3 A9", "63 61 66 C3 A9"},
-    {"C.UTF-8", qs::c_maybe, 0, "", "80 61", "22 5C 32 30 30 61 22"},
-    {"C.UTF-8", qs::shell, 0, "", "80 61", "80 61"},
-    {"C.UTF-8", qs::escape, 0, "", "C2 A9 C2", "C2 A9 5C 33 30 32"},
+    {"C.UTF-8", qs::c_maybe, 0, "", "\xC3\xA9"sv, "\xC3\xA9"sv},
+    {"C.UTF-8", qs::shell_escape, 0, "", "caf\xC3\xA9"sv, "caf\xC3\xA9"sv},
+    {"C.UTF-8", qs::c_maybe, 0, "", "\x80" "a"sv, "\"\\200a\""sv},
+    {"C.UTF-8", qs::shell, 0, "", "\x80" "a"sv, "\x80" "a"sv},
+    {"C.UTF-8", qs::escape, 0, "", "\xC2\xA9\xC2"sv, "\xC2\xA9\\302"sv},
     // Control bytes and NUL bytes written as they are, or dropped, where escapes are off.
-    {"C", qs::shell_always, 0, "", "61 00 07 09 62", "27 61 00 07 09 62 27"},
-    {"C", qs::shell_always, omit_nuls, "", "61 00 07 09 62", "27 61 07 09 62 27"},
-    {"C.UTF-8", qs::shell, omit_nuls, "", "00 01 0A", "27 01 0A 27"},
-    {"C", qs::custom, 0, "", "61 3E 3E 62 3E", "3C 3C 61 5C 3E 3E 62 3E 3E 3E", "<<", ">>"},
-    {"C", qs::custom, omit_quotes, "", "61 3E 3E 62", "3C 3C 61 5C 3E 3E 62 3E 3E", "<<", ">>"},
-    {"C", qs::custom, 0, "", "61 5C", "61 5C 5C", "", ""},
+    {"C", qs::shell_always, 0, "", "a\x00\a\tb"sv, "'a\x00\a\tb'"sv},
+    {"C", qs::shell_always, omit_nuls, "", "a\x00\a\tb"sv, "'a\a\tb'"sv},
+    {"C.UTF-8", qs::shell, omit_nuls, "", "\x00\x01\n"sv, "'\x01\n'"sv},
+    {"C", qs::custom, 0, "", "a>>b>"sv, "<<a\\>>b>>>"sv, "<<", ">>"},
+    {"C", qs::custom, omit_quotes, "", "a>>b"sv, "<<a\\>>b>>"sv, "<<", ">>"},
+    {"C", qs::custom, 0, "", "a\\"sv, "a\\\\"sv, "", ""},
 
     // The extra escape set.
-    {"C", qs::c, 0, ":", "61 3A 62", "22 61 5C 3A 62 22"},
-    {"C", qs::escape, 0, ":", "61 3A 62", "61 5C 3A 62"},
-    {"C", qs::locale, 0, ":", "61 3A 62", "27 61 5C 3A 62 27"},
-    {"C", qs::c_maybe, 0, ":", "61 3A 62", "22 61 3A 62 22"},
-    {"C", qs::shell, 0, ":", "61 3A 62", "27 61 3A 62 27"},
-    {"C", qs::shell_always, 0, ":", "61 3A 62", "27 61 3A 62 27"},
-    {"C", qs::shell_escape_always, 0, ":", "61 3A 62", "27 61 3A 62 27"},
-    {"C", qs::literal, 0, ":", "61 3A 62", "61 3A 62"},
-    {"C", qs::c_maybe, 0, "\\", "61 5C 62", "61 5C 62"},
+    {"C", qs::c, 0, ":", "a:b"sv, "\"a\\:b\""sv},
+    {"C", qs::escape, 0, ":", "a:b"sv, "a\\:b"sv},
+    {"C", qs::locale, 0, ":", "a:b"sv, "'a\\:b'"sv},
+    {"C", qs::c_maybe, 0, ":", "a:b"sv, "\"a:b\""sv},
+    {"C", qs::shell, 0, ":", "a:b"sv, "'a:b'"sv},
+    {"C", qs::shell_always, 0, ":", "a:b"sv, "'a:b'"sv},
+    {"C", qs::shell_escape_always, 0, ":", "a:b"sv, "'a:b'"sv},
+    {"C", qs::literal, 0, ":", "a:b"sv, "a:b"sv},
+    {"C", qs::c_maybe, 0, "\\", "a\\b"sv, "a\\b"sv},
     // Letter escapes in the set: the letter still, or the quotes where the set ends the pass.
-    {"C", qs::c, 0, "\t", "61 09 62", "22 61 5C 74 62 22"},
-    {"C", qs::shell, 0, "\a", "61 07 62", "27 61 07 62 27"},
-    {"C", qs::escape, 0, "a", "61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61",
-     "5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 "
-     "5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31 "
-     "5C 31 34 31 5C 31 34 31 5C 31 34 31 5C 31 34 31"},
+    {"C", qs::c, 0, "\t", "a\tb"sv, "\"a\\tb\""sv},
+    {"C", qs::shell, 0, "\a", "a\ab"sv, "'a\ab'"sv},
+    {"C", qs::escape, 0, "a", "aaaaaaaaaaaaaaaaaa"sv,
+     "\\141\\141\\141\\141\\141\\141\\141\\141\\141"
+     "\\141\\141\\141\\141\\141\\141\\141\\141\\141"sv},
     // A byte of the set whose backslash form reads as another escape in C: its octal escape.
-    {"C", qs::c, 0, "n", "6E 61 6E", "22 5C 31 35 36 61 5C 31 35 36 22"},
-    {"C", qs::escape, 0, "xuUE78", "78 75 55 45 37 38",
-     "5C 31 37 30 5C 31 36 35 5C 31 32 35 5C 31 30 35 5C 30 36 37 5C 38"},
-    {"C", qs::custom, 0, "t", "74", "3C 5C 31 36 34 3E", "<", ">"},
-    {"C", qs::locale, 0, "c", "63", "27 5C 63 27"},
-    {"C", qs::c_maybe, 0, "n", "6E 61 6E", "22 6E 61 6E 22"},
+    {"C", qs::c, 0, "n", "nan"sv, "\"\\156a\\156\""sv},
+    {"C", qs::escape, 0, "xuUE78", "xuUE78"sv, "\\170\\165\\125\\105\\067\\8"sv},
+    {"C", qs::custom, 0, "t", "t"sv, "<\\164>"sv, "<", ">"},
+    {"C", qs::locale, 0, "c", "c"sv, "'\\c'"sv},
+    {"C", qs::c_maybe, 0, "n", "nan"sv, "\"nan\""sv},
 };
 
 std::string case_trace(const engine_case &k, bool nul_terminated) {
   return std::string(k.locale) + " style " + std::to_string(static_cast<int>(k.style)) + " flags " +
-         std::to_string(k.flags) + " escaped \"" + k.escaped + "\" input " + k.input +
-         (nul_terminated ? " (NUL-terminated)" : "");
+         std::to_string(k.flags) + " escaped \"" + k.escaped + "\" input " +
+         hex_of(std::string(k.input)) + (nul_terminated ? " (NUL-terminated)" : "");
 }
 
 TEST(QuotingEngine, KnownCases) {
@@ -257,8 +254,8 @@ TEST(QuotingEngine, KnownCases) {
     ASSERT_TRUE(use_locale(k.locale)) << k.locale;
     quoting_options options =
         make_options(k.style, k.flags, k.escaped, k.left_quote, k.right_quote);
-    std::string input = bytes_from_hex(k.input);
-    std::string expected = bytes_from_hex(k.expected);
+    std::string input(k.input);
+    std::string expected(k.expected);
     {
       SCOPED_TRACE(case_trace(k, false));
       EXPECT_EQ(hex_of(quoted(input, options)), hex_of(expected));
