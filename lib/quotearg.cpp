@@ -762,7 +762,8 @@ bool quote_pass(output &o, const unsigned char *input, size_t input_size, quotin
 }
 
 // The literal style: each byte stands for itself, and NUL bytes are dropped on request.
-void quote_literal(output &o, const char *input, size_t input_size, int flags) {
+[[gnu::always_inline]] inline void quote_literal(output &o, const char *input, size_t input_size,
+                                                 int flags) {
   if ((flags & QUOTING_FLAG_OMIT_NULS) == 0) {
     put_bytes(o, input, input_size);
     return;
@@ -777,40 +778,48 @@ void quote_literal(output &o, const char *input, size_t input_size, int flags) {
   }
 }
 
+// Every style but literal, for an input that needs more than its quotes: a pass over the
+// rules, and the rerun if it ends in the outer-quote fallback, sharing what they learn of the
+// character set. Out of line, so that literal calls stay cheap.
+[[gnu::noinline]] void quote_by_rules(output &o, const unsigned char *input, size_t input_size,
+                                      quoting_style style, int flags,
+                                      const uint32_t *escaped_chars, const char *left_quote,
+                                      const char *right_quote) {
+  charset_memory memory{};
+  if (quote_pass(o, input, input_size, style, flags, escaped_chars, left_quote, right_quote,
+                 memory))
+    return;
+  // The rerun writes its quotes, so it never falls back; it stores from the start again.
+  const pass_kind &kind = table_of(style, flags).kind;
+  const quoting_style rerun_style = kind.escapes_on && kind.run_style == quoting_style::shell_always
+                                        ? quoting_style::shell_escape_always
+                                        : kind.run_style;
+  o = output{o.out, o.out_size, 0, false};
+  quote_pass(o, input, input_size, rerun_style, flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr,
+             left_quote, right_quote, memory);
+}
+
 // Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
 // at most `out_size` bytes and the NUL only when it fits; returns the full length. Allocates
 // nothing. A style outside the enumeration aborts.
 inline size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input,
-                                       size_t input_size,
-                                quoting_style style, int flags, const uint32_t *escaped_chars,
-                                const char *left_quote, const char *right_quote) {
+                                       size_t input_size, quoting_style style, int flags,
+                                       const uint32_t *escaped_chars, const char *left_quote,
+                                       const char *right_quote) {
   if (static_cast<unsigned>(style) >= style_count) abort();
   // Measured once, up front: every rule then sees the length, and so does a rerun.
   if (input_size == SIZE_MAX) input_size = strlen(input);
   output o = {out, out_size, 0, false};
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
   if (style == quoting_style::literal) {
     quote_literal(o, input, input_size, flags);
-  } else {
+  } else if (!quote_plain_input(o, bytes, input_size, style, flags, escaped_chars)) {
     // The one place where the locale's marks are looked up: once a call, for both passes.
     if (style == quoting_style::locale || style == quoting_style::clocale) {
       left_quote = gettext_quote(opening_mark_message, style);
       right_quote = gettext_quote(closing_mark_message, style);
     }
-    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
-    charset_memory memory;
-    if (!quote_plain_input(o, bytes, input_size, style, flags, escaped_chars) &&
-        !quote_pass(o, bytes, input_size, style, flags, escaped_chars, left_quote, right_quote,
-                    memory = charset_memory{})) {
-      // The rerun writes its quotes, so it never falls back; it stores from the start again.
-      const pass_kind &kind = table_of(style, flags).kind;
-      const quoting_style rerun_style =
-          kind.escapes_on && kind.run_style == quoting_style::shell_always
-              ? quoting_style::shell_escape_always
-              : kind.run_style;
-      o = output{out, out_size, 0, false};
-      quote_pass(o, bytes, input_size, rerun_style, flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES,
-                 nullptr, left_quote, right_quote, memory);
-    }
+    quote_by_rules(o, bytes, input_size, style, flags, escaped_chars, left_quote, right_quote);
   }
   if (o.length < out_size) out[o.length] = '\0';
   return o.length;
