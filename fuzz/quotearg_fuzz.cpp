@@ -402,6 +402,8 @@ bool plainly_needs_quotes(const std::string &text, quoting_style style, int flag
         return true;
       if (i == 0 && (b == '#' || b == '~')) return true;
       if (text.size() == 1 && (b == '{' || b == '}')) return true;
+      // bash expands {a,b} and x{1..3}: a "{" with any "}" after it needs quotes.
+      if (b == '{' && text.find('}', i + 1) != std::string::npos) return true;
     }
     if ((style == qs::c || style == qs::c_maybe) && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 &&
         b == '?' &&
@@ -442,7 +444,6 @@ void check_rendering(const quoted_input &in, const quoting_options &o, const loc
 
   quoting_style read_style = o.style;
   quoting_options read_options = o;
-  bool set_in_use = true;
   std::string closing = quotes_of(style_with_quotes(o.style, o.flags), loc, o).closing;
   if (omits_quotes(o.style, o.flags)) {
     if (plainly_safe(kept, o.escaped_chars, closing)) CHECK(out == kept);
@@ -457,16 +458,10 @@ void check_rendering(const quoted_input &in, const quoting_options &o, const loc
     with_quotes.right_quote = o.right_quote;
     CHECK(out == render(in, with_quotes));
     read_options = with_quotes;
-    set_in_use = false;
   }
 
-  // An escape set holding an escape letter or digit, or a custom closing quote beginning with
-  // one, makes the text ambiguous to read back.
-  if (set_in_use && escapes_on(read_style, read_options.flags))
-    for (unsigned b = 0; b < 256; ++b)
-      if (in_set(o.escaped_chars, static_cast<unsigned char>(b)) &&
-          is_escape_letter_or_digit(static_cast<unsigned char>(b)))
-        return;
+  // A byte of the escape set that is an escape letter or digit comes out as its octal escape,
+  // and reads back; a custom closing quote beginning with one still makes the text ambiguous.
   if (read_style == qs::custom &&
       is_escape_letter_or_digit(static_cast<unsigned char>(o.right_quote[0])))
     return;
