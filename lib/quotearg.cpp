@@ -619,10 +619,11 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
       if (n == 1) return false;
       if (b == '{') {
         if (last_closing_brace == SIZE_MAX) {
-          const void *last = memrchr(input, '}', n);
-          last_closing_brace =
-              last != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(last) - input)
-                              : 0;
+          // A loop, not memrchr: that one more C library function costs every start of the
+          // command about 950 instructions, for a search that few inputs make.
+          last_closing_brace = n;
+          while (last_closing_brace > 0 && input[--last_closing_brace] != '}') {
+          }
         }
         if (last_closing_brace > i) return false;
       }

@@ -12,21 +12,8 @@
 
 #include "quotearg.h"
 
-/// The bytes written as hexadecimal pairs separated by spaces, as in "27 61 5C 27".
-inline std::string bytes_from_hex(const char *hex) {
-  std::string bytes;
-  for (const char *p = hex; *p != '\0';) {
-    if (*p == ' ') {
-      ++p;
-      continue;
-    }
-    bytes.push_back(static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16)));
-    p += 2;
-  }
-  return bytes;
-}
-
-/// The inverse of bytes_from_hex, for readable failure messages.
+/// The bytes as hexadecimal pairs separated by spaces, as in "27 61 5C 27", for readable
+/// failure messages.
 inline std::string hex_of(const std::string &bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string hex;
