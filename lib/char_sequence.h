@@ -32,7 +32,7 @@ struct char_sequence {
 /// it from the initial state of a UTF-8 locale: its length with the character in `w`, or -1
 /// when its first two bytes cannot begin one; 0 for every form it leaves to mbrtowc.
 inline size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
-  constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are invalid
+  static constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};  // shorter: invalid
   const unsigned char lead = s[0];
   size_t length = 0;  // 0 for the lead of a form above U+10FFFF, which the C library may take
   uint32_t value = 0;

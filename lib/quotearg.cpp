@@ -387,6 +387,20 @@ struct output {
   for (size_t k = 0; k < count; ++k) put(o, bytes[k]);
 }
 
+// A character of `count` bytes, two at least, copied whole: its first two bytes, which every
+// such character has, stored without a loop when it fits.
+[[gnu::always_inline]] inline void put_character(output &o, const char *bytes, size_t count) {
+  if (o.length < o.out_size && o.out_size - o.length >= count) {
+    char *to = o.out + o.length;
+    to[0] = bytes[0];
+    to[1] = bytes[1];
+    for (size_t k = 2; k < count; ++k) to[k] = bytes[k];
+    o.length += count;
+    return;
+  }
+  for (size_t k = 0; k < count; ++k) put(o, bytes[k]);
+}
+
 // The two apostrophes that end an open dollar segment before a byte written as it is.
 [[gnu::always_inline]] inline void end_dollar_segment(output &o) {
   if (o.dollar_segment_open) {
@@ -547,7 +561,7 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
     // A character is copied whole; one backslash before it when it begins the closing quote.
     if (closing_quote_here) put(o, '\\');
     end_dollar_segment(o);
-    put_few(o, reinterpret_cast<const char *>(p.input + i), s.length);
+    put_character(o, reinterpret_cast<const char *>(p.input + i), s.length);
   }
   i += s.length;
   return true;
