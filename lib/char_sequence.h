@@ -65,15 +65,21 @@ bool ascii_stands_alone(charset_memory &memory);
 char_sequence measure_new_sequence(charset_memory &memory, const unsigned char *input, size_t n,
                                    size_t i);
 
-/// The sequence that begins at input[i], a byte other than NUL, of the `n` bytes at `input`.
-/// An incomplete character runs to the end of the input or its next NUL and is not printable;
-/// bytes that no further byte could complete are invalid instead. May change errno.
-inline char_sequence measure_char_sequence(charset_memory &memory, const unsigned char *input,
-                                           size_t n, size_t i) {
-  const unsigned char b = input[i];
+/// Whether the call has kept an answer for byte `b`: then it is a sequence of its own wherever
+/// it stands, printable as `printable` says.
+inline bool known_byte(const charset_memory &memory, unsigned char b, bool &printable) {
   const uint64_t bit = uint64_t{1} << (b % 64);
-  if ((memory.known[b / 64] & bit) != 0) return {1, (memory.printable[b / 64] & bit) != 0, false};
+  if ((memory.known[b / 64] & bit) == 0) return false;
+  printable = (memory.printable[b / 64] & bit) != 0;
+  return true;
+}
+
+/// measure_char_sequence for a byte `b` at input[i] that known_byte has no answer for.
+inline char_sequence measure_unknown_sequence(charset_memory &memory, const unsigned char *input,
+                                              size_t n, size_t i) {
+  const unsigned char b = input[i];
   if (!memory.asked) return measure_new_sequence(memory, input, n, i);
+  const uint64_t bit = uint64_t{1} << (b % 64);
   bool printable;  // the answer for `b` wherever it stands, kept for the rest of the call
   if (memory.kind == utf8_charset && b < 0x80) {
     printable = iswprint(static_cast<wint_t>(b)) != 0;
@@ -94,6 +100,16 @@ inline char_sequence measure_char_sequence(charset_memory &memory, const unsigne
   memory.known[b / 64] |= bit;
   if (printable) memory.printable[b / 64] |= bit;
   return {1, printable, false};
+}
+
+/// The sequence that begins at input[i], a byte other than NUL, of the `n` bytes at `input`.
+/// An incomplete character runs to the end of the input or its next NUL and is not printable;
+/// bytes that no further byte could complete are invalid instead. May change errno.
+inline char_sequence measure_char_sequence(charset_memory &memory, const unsigned char *input,
+                                           size_t n, size_t i) {
+  bool printable;
+  if (known_byte(memory, input[i], printable)) return {1, printable, false};
+  return measure_unknown_sequence(memory, input, n, i);
 }
 
 #endif  // HALTO_CHAR_SEQUENCE_H

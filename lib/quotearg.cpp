@@ -377,6 +377,29 @@ struct output {
   o.length += count;
 }
 
+// A run of bytes copied from the input: one that fits in 16 bytes, as most runs between the
+// characters of a text do, by two overlapping loads and stores of its ends, without a call.
+[[gnu::always_inline]] inline void put_run(output &o, const unsigned char *bytes, size_t count) {
+  if (count > 16 || o.length >= o.out_size || o.out_size - o.length < count) {
+    put_bytes(o, bytes, count);
+    return;
+  }
+  char *to = o.out + o.length;
+  o.length += count;
+  auto copy_ends = [&](auto word) {
+    memcpy(&word, bytes, sizeof word);
+    memcpy(to, &word, sizeof word);
+    memcpy(&word, bytes + count - sizeof word, sizeof word);
+    memcpy(to + count - sizeof word, &word, sizeof word);
+  };
+  if (count >= 8)
+    copy_ends(uint64_t{});
+  else if (count >= 4)
+    copy_ends(uint32_t{});
+  else
+    for (size_t k = 0; k < count; ++k) to[k] = static_cast<char>(bytes[k]);
+}
+
 // A few bytes, stored one by one without a call, with one test of the room when they fit.
 [[gnu::always_inline]] inline void put_few(output &o, const char *bytes, size_t count) {
   if (o.length < o.out_size && o.out_size - o.length >= count) {
@@ -549,14 +572,22 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
 [[gnu::always_inline]] inline bool put_sequence(const quoting_pass &p, output &o, size_t &i,
                                                 bool closing_quote_here) {
   const char_sequence s = measure_char_sequence(*p.memory, p.input, p.input_size, i);
+  // A byte of its own first: most such bytes are, and an answer kept for one is that.
+  if (s.length == 1) {
+    if (p.escapes_on && !s.printable) {
+      if (p.omitting_quotes) return false;
+      put_octal_escape(o, p.shell_run, p.input[i]);
+    } else if (!put_tail(p, o, p.input[i], closing_quote_here)) {
+      return false;
+    }
+    ++i;
+    return true;
+  }
   if (p.shell_run && p.omitting_quotes && s.shell_special_inside) return false;
   if (p.escapes_on && !s.printable) {
     // One octal escape per byte.
     if (p.omitting_quotes) return false;
-    put_octal_escape(o, p.shell_run, p.input[i]);
-    for (size_t k = 1; k < s.length; ++k) put_octal_escape(o, p.shell_run, p.input[i + k]);
-  } else if (s.length == 1) {
-    if (!put_tail(p, o, p.input[i], closing_quote_here)) return false;
+    for (size_t k = 0; k < s.length; ++k) put_octal_escape(o, p.shell_run, p.input[i + k]);
   } else {
     // A character is copied whole; one backslash before it when it begins the closing quote.
     if (closing_quote_here) put(o, '\\');
@@ -591,7 +622,7 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
       const size_t from = b == p.closing_quote_start ? i + 1 : i;
       const size_t end = copy_run_end(p.actions, p.closing_quote_start, p.plain, input, from, n);
       end_dollar_segment(o);
-      put_bytes(o, input + i, end - i);
+      put_run(o, input + i, end - i);
       i = end;
       continue;
     }
