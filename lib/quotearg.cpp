@@ -686,28 +686,38 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
 // Whether a pass leaving its quotes off would certainly end in the fallback, so that it can be
 // left out. Until the first byte of class other, every byte is a position of its own: one of
 // them whose rule is the fallback wherever it stands (a one-byte closing quote among them) is
-// reached unless the pass falls back before, and so is that first character, which ends the
-// pass when it needs escapes. Beyond it, so are such ASCII bytes where every one stands alone.
+// reached unless the pass falls back before; beyond it, so is such an ASCII byte where every
+// one stands alone. So is that first byte, which ends the pass when its sequence needs escapes;
+// where it may begin a UTF-8 character, mostly a printable one, it is measured last, if no byte
+// after it has ended the pass.
 bool certain_fallback(const quoting_pass &p) {
   if (!p.omitting_quotes) return false;
-  bool own_positions = true;
-  for (size_t i = 0; i < p.input_size; ++i) {
+  auto sequence_ends_pass = [&p](size_t i) {
+    const char_sequence s = measure_char_sequence(*p.memory, p.input, p.input_size, i);
+    return (p.escapes_on && !s.printable) || (p.shell_run && s.shell_special_inside);
+  };
+  const size_t n = p.input_size;
+  size_t first_sequence = n;
+  bool measured = false;
+  for (size_t i = 0; i < n; ++i) {
     const unsigned char b = p.input[i];
-    if (p.actions[b] == action::sequence && own_positions) {
-      own_positions = false;
-      const char_sequence s = measure_char_sequence(*p.memory, p.input, p.input_size, i);
-      if ((p.escapes_on && !s.printable) || (p.shell_run && s.shell_special_inside)) return true;
+    if (p.actions[b] == action::sequence) {
+      if (first_sequence < n) continue;
+      first_sequence = i;
+      if (b >= 0xC2 && ascii_stands_alone(*p.memory)) continue;
+      measured = true;
+      if (sequence_ends_pass(i)) return true;
     } else if (b < 0x80 && (p.actions[b] == action::fallback ||
                             (b == p.closing_quote_start && p.closing_quote_length == 1))) {
-      return own_positions || ascii_stands_alone(*p.memory);
+      return first_sequence == n || ascii_stands_alone(*p.memory);
     }
   }
-  return false;
+  return first_sequence < n && !measured && sequence_ends_pass(first_sequence);
 }
 
 // apply_rules_to with the pass and the output record in locals, where they can live in
 // registers: a byte stored into the output could otherwise be any of their fields.
-[[gnu::noinline]] bool apply_rules(const quoting_pass &pass, output &result) {
+[[gnu::always_inline]] inline bool apply_rules(const quoting_pass &pass, output &result) {
   const quoting_pass p = pass;
   output o = result;
   const bool finished = apply_rules_to(p, o);
@@ -720,26 +730,29 @@ const pass_table &table_of(quoting_style style, int flags) {
 }
 
 // Most inputs need nothing but their quotes: with fixed quotes or none, no escape set, and a
-// copy for every byte, the text is the input between them. Stores it and returns true then;
-// returns false, storing nothing, otherwise. (An empty input brings in a shell run's quotes.)
-bool quote_plain_input(output &o, const unsigned char *input, size_t input_size,
-                       quoting_style style, int flags, const uint32_t *escaped_chars) {
+// copy for every byte, the text is the input between them. Stores it and returns its length
+// then; returns SIZE_MAX, storing nothing, otherwise. (An empty input brings in a shell run's
+// quotes.)
+size_t quote_plain_input(char *out, size_t out_size, const unsigned char *input,
+                         size_t input_size, quoting_style style, int flags,
+                         const uint32_t *escaped_chars) {
   const pass_table &t = table_of(style, flags);
   // Binary data and escapes mostly show at once.
-  if (input_size == 0 || t.actions[input[0]] != action::copy) return false;
-  if (t.quote[0] == '\0' && t.kind.closing_quote) return false;
+  if (input_size == 0 || t.actions[input[0]] != action::copy) return SIZE_MAX;
+  if (t.quote[0] == '\0' && t.kind.closing_quote) return SIZE_MAX;
   if ((flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 && t.kind.run_style == quoting_style::c)
-    return false;
+    return SIZE_MAX;
   if (t.consults_set && escaped_chars != nullptr)
     for (int k = 0; k < 8; ++k)
-      if (escaped_chars[k] != 0) return false;
+      if (escaped_chars[k] != 0) return SIZE_MAX;
   if (copy_run_end(t.actions, t.closing_quote_start, t.plain, input, 0, input_size) != input_size)
-    return false;
+    return SIZE_MAX;
+  output o = {out, out_size, 0, false};
   const bool quoted = !t.kind.omitting_quotes && t.quote[0] != '\0';
   if (quoted) put(o, t.quote[0]);
   put_bytes(o, input, input_size);
   if (quoted) put(o, t.quote[0]);
-  return true;
+  return o.length;
 }
 
 // One pass over the rules in `style`, storing from the start of `o`; false when it ends in the
@@ -808,11 +821,12 @@ bool quote_pass(output &o, const unsigned char *input, size_t input_size, quotin
 }
 
 // The literal style: each byte stands for itself, and NUL bytes are dropped on request.
-[[gnu::always_inline]] inline void quote_literal(output &o, const char *input, size_t input_size,
-                                                 int flags) {
+[[gnu::always_inline]] inline size_t quote_literal(char *out, size_t out_size, const char *input,
+                                                   size_t input_size, int flags) {
+  output o = {out, out_size, 0, false};
   if ((flags & QUOTING_FLAG_OMIT_NULS) == 0) {
     put_bytes(o, input, input_size);
-    return;
+    return o.length;
   }
   const char *end = input + input_size;
   while (input < end) {
@@ -822,27 +836,30 @@ bool quote_pass(output &o, const unsigned char *input, size_t input_size, quotin
     put_bytes(o, input, static_cast<size_t>(stop - input));
     input = stop + (nul != nullptr);
   }
+  return o.length;
 }
 
 // Every style but literal, for an input that needs more than its quotes: a pass over the
 // rules, and the rerun if it ends in the outer-quote fallback, sharing what they learn of the
-// character set. Out of line, so that literal calls stay cheap.
-[[gnu::noinline]] void quote_by_rules(output &o, const unsigned char *input, size_t input_size,
-                                      quoting_style style, int flags,
-                                      const uint32_t *escaped_chars, const char *left_quote,
-                                      const char *right_quote) {
+// character set; returns the length. Out of line, so that literal calls stay cheap.
+[[gnu::noinline]] size_t quote_by_rules(char *out, size_t out_size, const unsigned char *input,
+                                        size_t input_size, quoting_style style, int flags,
+                                        const uint32_t *escaped_chars, const char *left_quote,
+                                        const char *right_quote) {
   charset_memory memory{};
+  output o = {out, out_size, 0, false};
   if (quote_pass(o, input, input_size, style, flags, escaped_chars, left_quote, right_quote,
                  memory))
-    return;
+    return o.length;
   // The rerun writes its quotes, so it never falls back; it stores from the start again.
   const pass_kind &kind = table_of(style, flags).kind;
   const quoting_style rerun_style = kind.escapes_on && kind.run_style == quoting_style::shell_always
                                         ? quoting_style::shell_escape_always
                                         : kind.run_style;
-  o = output{o.out, o.out_size, 0, false};
+  o = output{out, out_size, 0, false};
   quote_pass(o, input, input_size, rerun_style, flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr,
              left_quote, right_quote, memory);
+  return o.length;
 }
 
 // Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
@@ -855,20 +872,24 @@ inline size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *i
   if (static_cast<unsigned>(style) >= style_count) abort();
   // Measured once, up front: every rule then sees the length, and so does a rerun.
   if (input_size == SIZE_MAX) input_size = strlen(input);
-  output o = {out, out_size, 0, false};
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
+  size_t length;
   if (style == quoting_style::literal) {
-    quote_literal(o, input, input_size, flags);
-  } else if (!quote_plain_input(o, bytes, input_size, style, flags, escaped_chars)) {
-    // The one place where the locale's marks are looked up: once a call, for both passes.
-    if (style == quoting_style::locale || style == quoting_style::clocale) {
-      left_quote = gettext_quote(opening_mark_message, style);
-      right_quote = gettext_quote(closing_mark_message, style);
+    length = quote_literal(out, out_size, input, input_size, flags);
+  } else {
+    length = quote_plain_input(out, out_size, bytes, input_size, style, flags, escaped_chars);
+    if (length == SIZE_MAX) {
+      // The one place where the locale's marks are looked up: once a call, for both passes.
+      if (style == quoting_style::locale || style == quoting_style::clocale) {
+        left_quote = gettext_quote(opening_mark_message, style);
+        right_quote = gettext_quote(closing_mark_message, style);
+      }
+      length = quote_by_rules(out, out_size, bytes, input_size, style, flags, escaped_chars,
+                              left_quote, right_quote);
     }
-    quote_by_rules(o, bytes, input_size, style, flags, escaped_chars, left_quote, right_quote);
   }
-  if (o.length < out_size) out[o.length] = '\0';
-  return o.length;
+  if (length < out_size) out[length] = '\0';
+  return length;
 }
 
 // ---------------------------------------------------------------------------------------------
