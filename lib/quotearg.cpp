@@ -495,8 +495,8 @@ struct quoting_pass {
   charset_memory *memory;  // shared by a call's passes
 };
 
-[[gnu::always_inline]] inline bool in_escape_set(const quoting_pass &p, unsigned char b) {
-  return p.escape_set != nullptr && ((p.escape_set[b / 32] >> (b % 32)) & 1) != 0;
+[[gnu::always_inline]] inline bool in_set(const uint32_t *set, unsigned char b) {
+  return set != nullptr && ((set[b / 32] >> (b % 32)) & 1) != 0;
 }
 
 #ifdef __SSE2__
@@ -512,7 +512,7 @@ __m128i bytes_equal(__m128i v, unsigned char b) {
 }
 
 // Bit k is set when byte k of the 16 at `p` is in `set`.
-unsigned plain_bits(const plain_set &set, const unsigned char *p) {
+[[gnu::always_inline]] inline unsigned plain_bits(const plain_set &set, const unsigned char *p) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
   __m128i plain;
   if (set.mode == plain_mode::safe_class) {
@@ -558,7 +558,7 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
 // set holds it or `escaped` asks for one. False when the escape must end the pass instead.
 [[gnu::always_inline]] inline bool put_tail(const quoting_pass &p, output &o, unsigned char b,
                                             bool escaped) {
-  if (!escaped && !in_escape_set(p, b)) {
+  if (!escaped && !in_set(p.escape_set, b)) {
     put_plain(o, b);
     return true;
   }
@@ -599,7 +599,7 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
 }
 
 // Applies the rules over the whole input; false when the pass ends in the outer-quote fallback.
-[[gnu::always_inline]] inline bool apply_rules_to(const quoting_pass &p, output &o) {
+[[gnu::always_inline]] inline bool apply_rules(const quoting_pass &p, output &o) {
   const unsigned char *const input = p.input;
   const size_t n = p.input_size;
   // Where the input's last "}" stands (0 for none, which is after no "{"), found when a "{"
@@ -683,48 +683,6 @@ unsigned plain_bits(const plain_set &set, const unsigned char *p) {
   return true;
 }
 
-// Whether a pass leaving its quotes off would certainly end in the fallback, so that it can be
-// left out. Until the first byte of class other, every byte is a position of its own: one of
-// them whose rule is the fallback wherever it stands (a one-byte closing quote among them) is
-// reached unless the pass falls back before; beyond it, so is such an ASCII byte where every
-// one stands alone. So is that first byte, which ends the pass when its sequence needs escapes;
-// where it may begin a UTF-8 character, mostly a printable one, it is measured last, if no byte
-// after it has ended the pass.
-bool certain_fallback(const quoting_pass &p) {
-  if (!p.omitting_quotes) return false;
-  auto sequence_ends_pass = [&p](size_t i) {
-    const char_sequence s = measure_char_sequence(*p.memory, p.input, p.input_size, i);
-    return (p.escapes_on && !s.printable) || (p.shell_run && s.shell_special_inside);
-  };
-  const size_t n = p.input_size;
-  size_t first_sequence = n;
-  bool measured = false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char b = p.input[i];
-    if (p.actions[b] == action::sequence) {
-      if (first_sequence < n) continue;
-      first_sequence = i;
-      if (b >= 0xC2 && ascii_stands_alone(*p.memory)) continue;
-      measured = true;
-      if (sequence_ends_pass(i)) return true;
-    } else if (b < 0x80 && (p.actions[b] == action::fallback ||
-                            (b == p.closing_quote_start && p.closing_quote_length == 1))) {
-      return first_sequence == n || ascii_stands_alone(*p.memory);
-    }
-  }
-  return first_sequence < n && !measured && sequence_ends_pass(first_sequence);
-}
-
-// apply_rules_to with the pass and the output record in locals, where they can live in
-// registers: a byte stored into the output could otherwise be any of their fields.
-[[gnu::always_inline]] inline bool apply_rules(const quoting_pass &pass, output &result) {
-  const quoting_pass p = pass;
-  output o = result;
-  const bool finished = apply_rules_to(p, o);
-  result = o;
-  return finished;
-}
-
 const pass_table &table_of(quoting_style style, int flags) {
   return pass_tables.of[static_cast<size_t>(style)][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
 }
@@ -755,69 +713,119 @@ size_t quote_plain_input(char *out, size_t out_size, const unsigned char *input,
   return o.length;
 }
 
-// One pass over the rules in `style`, storing from the start of `o`; false when it ends in the
-// outer-quote fallback. `input_size` is measured; the quotes given are the locale's marks or the
-// custom quotes, for the styles that use them.
-bool quote_pass(output &o, const unsigned char *input, size_t input_size, quoting_style style,
-                int flags, const uint32_t *escaped_chars, const char *left_quote,
-                const char *right_quote, charset_memory &memory) {
+// Whether a pass of `t` leaving its quotes off would certainly end in the fallback, so that it
+// can be left out; the escape set and the quotes given only add to the bytes that end such a
+// pass. Until the first byte of class other, every byte is a position of its own: one of them
+// whose rule is the fallback wherever it stands (the fixed closing quote among them) is reached
+// unless the pass falls back before; beyond it, so is such an ASCII byte where every one stands
+// alone. So is that first byte, which ends the pass when its sequence needs escapes; it is
+// measured here unless it may begin a UTF-8 character, mostly a printable one, which the pass
+// reaches soon enough itself.
+bool certain_fallback(const pass_table &t, const unsigned char *input, size_t n,
+                      charset_memory &memory) {
+  if (!t.kind.omitting_quotes) return false;
+  bool sequence_met = false;
+  for (size_t i = 0; i < n; ++i) {
+#ifdef __SSE2__
+    // Beyond the first sequence, copied bytes and bytes above ASCII 16 at a time.
+    if (sequence_met && t.plain.mode != plain_mode::none && n - i >= 16) {
+      const unsigned passed =
+          plain_bits(t.plain, input + i) |
+          static_cast<unsigned>(
+              _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(input + i))));
+      if (passed == 0xFFFF) {
+        i += 15;
+        continue;
+      }
+      i += static_cast<unsigned>(__builtin_ctz(~passed));
+    }
+#endif
+    const unsigned char b = input[i];
+    if (t.actions[b] == action::sequence) {
+      if (sequence_met) continue;
+      sequence_met = true;
+      if (b >= 0xC2 && ascii_stands_alone(memory)) continue;
+      const char_sequence s = measure_char_sequence(memory, input, n, i);
+      if ((t.kind.escapes_on && !s.printable) || (t.shell_run && s.shell_special_inside))
+        return true;
+    } else if (t.actions[b] == action::fallback || b == t.closing_quote_start) {
+      return !sequence_met || ascii_stands_alone(memory);
+    }
+  }
+  return false;
+}
+
+// One pass over the rules in `style` into `out`; returns the length, or SIZE_MAX when the pass
+// ends in the outer-quote fallback. `input_size` is measured; the quotes given are the locale's
+// marks or the custom quotes, for the styles that use them. The pass and its output record are
+// locals, where they can live in registers: a byte stored into the output could otherwise be
+// any of their fields.
+size_t quote_pass(char *out, size_t out_size, const unsigned char *input, size_t input_size,
+                  quoting_style style, int flags, const uint32_t *escaped_chars,
+                  const char *left_quote, const char *right_quote, charset_memory &memory) {
   const pass_table &t = table_of(style, flags);
+  if (certain_fallback(t, input, input_size, memory)) return SIZE_MAX;
   uint32_t set_bits = 0;
   if (t.consults_set && escaped_chars != nullptr)
     for (int k = 0; k < 8; ++k) set_bits |= escaped_chars[k];
+  const uint32_t *escape_set = set_bits != 0 ? escaped_chars : nullptr;
   const bool given = t.kind.closing_quote && t.quote[0] == '\0';
-  const bool trigraphs =
-      (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 && t.kind.run_style == quoting_style::c;
-  quoting_pass p;
-  p.input = input;
-  p.input_size = input_size;
-  p.actions = t.actions;
-  p.plain = t.plain;
-  p.escape_set = set_bits != 0 ? escaped_chars : nullptr;
-  p.closing_quote_start = t.closing_quote_start;
-  p.closing_quote = given ? right_quote : t.quote;
-  p.closing_quote_length = given ? strlen(right_quote) : t.quote[0] != '\0';
-  p.shell_run = t.shell_run;
-  p.escapes_on = t.kind.escapes_on;
-  p.omitting_quotes = t.kind.omitting_quotes;
-  p.omit_nuls = (flags & QUOTING_FLAG_OMIT_NULS) != 0;
-  p.memory = &memory;
-  if (given && t.kind.escapes_on && p.closing_quote_length > 0) {
-    p.closing_quote_start = static_cast<unsigned char>(right_quote[0]);
-    exclude(p.plain, static_cast<unsigned char>(right_quote[0]));
+  const size_t closing_quote_length = given ? strlen(right_quote) : t.quote[0] != '\0';
+  int closing_quote_start = t.closing_quote_start;
+  plain_set plain = t.plain;
+  if (given && t.kind.escapes_on && closing_quote_length > 0) {
+    closing_quote_start = static_cast<unsigned char>(right_quote[0]);
+    exclude(plain, static_cast<unsigned char>(right_quote[0]));
   }
 
   // The rules that the escape set, the trigraph bit and an empty closing quote change.
+  const action *actions = t.actions;
   action changed[256];
   pass_kind kind = t.kind;
-  kind.break_trigraphs = trigraphs;
-  kind.closing_quote = p.closing_quote_length > 0;
-  if (set_bits != 0 || trigraphs || kind.closing_quote != t.kind.closing_quote) {
+  kind.break_trigraphs =
+      (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 && t.kind.run_style == quoting_style::c;
+  kind.closing_quote = closing_quote_length > 0;
+  if (set_bits != 0 || kind.break_trigraphs || kind.closing_quote != t.kind.closing_quote) {
     memcpy(changed, t.actions, sizeof changed);
     auto change = [&](unsigned char b) {
-      changed[b] = rule_of(b, kind, in_escape_set(p, b));
-      if (changed[b] != action::copy) exclude(p.plain, b);
+      changed[b] = rule_of(b, kind, in_set(escape_set, b));
+      if (changed[b] != action::copy) exclude(plain, b);
     };
     for (int word = 0; set_bits != 0 && word < 8; ++word)
       for (uint32_t bits = escaped_chars[word]; bits != 0; bits &= bits - 1)
         change(static_cast<unsigned char>(word * 32 + __builtin_ctz(bits)));
     change('?');
     change('\\');
-    p.actions = changed;
+    actions = changed;
   }
+  // Built whole, and never changed: a record whose address no code takes can live in registers.
+  const quoting_pass p = {input,
+                          input_size,
+                          actions,
+                          plain,
+                          escape_set,
+                          closing_quote_start,
+                          given ? right_quote : t.quote,
+                          closing_quote_length,
+                          t.shell_run,
+                          t.kind.escapes_on,
+                          t.kind.omitting_quotes,
+                          (flags & QUOTING_FLAG_OMIT_NULS) != 0,
+                          &memory};
 
+  output o = {out, out_size, 0, false};
   if (!p.omitting_quotes && t.quote[0] != '\0')
     put(o, t.quote[0]);
   else if (!p.omitting_quotes && given)
     put_bytes(o, left_quote, strlen(left_quote));
-  if (certain_fallback(p) || !apply_rules(p, o)) return false;
+  if (!apply_rules(p, o)) return SIZE_MAX;
   // An empty text brings in the quotes of a shell run.
-  if (p.shell_run && p.omitting_quotes && o.length == 0) return false;
+  if (p.shell_run && p.omitting_quotes && o.length == 0) return SIZE_MAX;
   if (!p.omitting_quotes && t.quote[0] != '\0')
     put(o, t.quote[0]);
   else if (!p.omitting_quotes && given)
     put_bytes(o, right_quote, p.closing_quote_length);
-  return true;
+  return o.length;
 }
 
 // The literal style: each byte stands for itself, and NUL bytes are dropped on request.
@@ -847,19 +855,17 @@ bool quote_pass(output &o, const unsigned char *input, size_t input_size, quotin
                                         const uint32_t *escaped_chars, const char *left_quote,
                                         const char *right_quote) {
   charset_memory memory{};
-  output o = {out, out_size, 0, false};
-  if (quote_pass(o, input, input_size, style, flags, escaped_chars, left_quote, right_quote,
-                 memory))
-    return o.length;
+  const size_t length = quote_pass(out, out_size, input, input_size, style, flags, escaped_chars,
+                                   left_quote, right_quote, memory);
+  if (length != SIZE_MAX) return length;
   // The rerun writes its quotes, so it never falls back; it stores from the start again.
   const pass_kind &kind = table_of(style, flags).kind;
   const quoting_style rerun_style = kind.escapes_on && kind.run_style == quoting_style::shell_always
                                         ? quoting_style::shell_escape_always
                                         : kind.run_style;
-  o = output{out, out_size, 0, false};
-  quote_pass(o, input, input_size, rerun_style, flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr,
-             left_quote, right_quote, memory);
-  return o.length;
+  return quote_pass(out, out_size, input, input_size, rerun_style,
+                    flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr, left_quote, right_quote,
+                    memory);
 }
 
 // Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
