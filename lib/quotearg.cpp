@@ -377,13 +377,14 @@ struct output {
   o.length += count;
 }
 
-// A run of bytes copied from the input: one that fits in 16 bytes, as most runs between the
-// characters of a text do, by two overlapping loads and stores of its ends, without a call.
-[[gnu::always_inline]] inline void put_run(output &o, const unsigned char *bytes, size_t count) {
+// put_bytes for the few bytes of a run between the characters of a text, a character or an
+// escape: up to 16 by overlapping loads and stores of their ends, without a call.
+[[gnu::always_inline]] inline void put_short(output &o, const void *from, size_t count) {
   if (count > 16 || o.length >= o.out_size || o.out_size - o.length < count) {
-    put_bytes(o, bytes, count);
+    put_bytes(o, from, count);
     return;
   }
+  const char *bytes = static_cast<const char *>(from);
   char *to = o.out + o.length;
   o.length += count;
   auto copy_ends = [&](auto word) {
@@ -397,37 +398,13 @@ struct output {
   else if (count >= 4)
     copy_ends(uint32_t{});
   else
-    for (size_t k = 0; k < count; ++k) to[k] = static_cast<char>(bytes[k]);
-}
-
-// A few bytes, stored one by one without a call, with one test of the room when they fit.
-[[gnu::always_inline]] inline void put_few(output &o, const char *bytes, size_t count) {
-  if (o.length < o.out_size && o.out_size - o.length >= count) {
-    for (size_t k = 0; k < count; ++k) o.out[o.length + k] = bytes[k];
-    o.length += count;
-    return;
-  }
-  for (size_t k = 0; k < count; ++k) put(o, bytes[k]);
-}
-
-// A character of `count` bytes, two at least, copied whole: its first two bytes, which every
-// such character has, stored without a loop when it fits.
-[[gnu::always_inline]] inline void put_character(output &o, const char *bytes, size_t count) {
-  if (o.length < o.out_size && o.out_size - o.length >= count) {
-    char *to = o.out + o.length;
-    to[0] = bytes[0];
-    to[1] = bytes[1];
-    for (size_t k = 2; k < count; ++k) to[k] = bytes[k];
-    o.length += count;
-    return;
-  }
-  for (size_t k = 0; k < count; ++k) put(o, bytes[k]);
+    for (size_t k = 0; k < count; ++k) to[k] = bytes[k];
 }
 
 // The two apostrophes that end an open dollar segment before a byte written as it is.
 [[gnu::always_inline]] inline void end_dollar_segment(output &o) {
   if (o.dollar_segment_open) {
-    put_few(o, "''", 2);
+    put_short(o, "''", 2);
     o.dollar_segment_open = false;
   }
 }
@@ -592,7 +569,7 @@ __m128i bytes_equal(__m128i v, unsigned char b) {
     // A character is copied whole; one backslash before it when it begins the closing quote.
     if (closing_quote_here) put(o, '\\');
     end_dollar_segment(o);
-    put_character(o, reinterpret_cast<const char *>(p.input + i), s.length);
+    put_short(o, p.input + i, s.length);
   }
   i += s.length;
   return true;
@@ -622,7 +599,7 @@ __m128i bytes_equal(__m128i v, unsigned char b) {
       const size_t from = b == p.closing_quote_start ? i + 1 : i;
       const size_t end = copy_run_end(p.actions, p.closing_quote_start, p.plain, input, from, n);
       end_dollar_segment(o);
-      put_run(o, input + i, end - i);
+      put_short(o, input + i, end - i);
       i = end;
       continue;
     }
@@ -640,21 +617,18 @@ __m128i bytes_equal(__m128i v, unsigned char b) {
       // would end it early.
       const bool digit_next =
           !p.shell_run && i + 1 < n && input[i + 1] >= '0' && input[i + 1] <= '9';
-      if (digit_next)
-        put_escape(o, p.shell_run, '0', '0', '0', 3);
-      else
-        put_escape(o, p.shell_run, '0');
+      put_escape(o, p.shell_run, '0', '0', '0', digit_next ? 3 : 1);
     } else if (a == action::nul_plain) {
       // Escapes are off, so the set counts here only where quotes are left off.
       if (!p.omit_nuls && !put_tail(p, o, b, false)) return false;
     } else if (a == action::shell_apostrophe) {
       // Its own first apostrophe ends whatever segment is open.
-      put_few(o, "'\\''", 4);
+      put_short(o, "'\\''", 4);
       o.dollar_segment_open = false;
     } else if (a == action::trigraph_start) {
       if (i + 2 < n && input[i + 1] == '?' && is_trigraph_end(input[i + 2])) {
         if (p.omitting_quotes) return false;
-        put_few(o, "?\"\"?", 4);
+        put_short(o, "?\"\"?", 4);
         i += 2;
       }
       if (!put_tail(p, o, input[i], false)) return false;
