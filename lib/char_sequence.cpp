@@ -8,15 +8,9 @@
 #include <string.h>
 #include <wctype.h>
 
-namespace {
+#include "locale_charset.h"
 
-// True when `name` is "UTF-8" with its letters in either case.
-bool names_utf8(const char *name) {
-  const char *expected = "UTF-8";
-  for (; *expected != '\0'; ++name, ++expected)
-    if ((*name >= 'a' && *name <= 'z' ? *name - 'a' + 'A' : *name) != *expected) return false;
-  return *name == '\0';
-}
+namespace {
 
 void keep(charset_memory &memory, unsigned char b, bool printable) {
   const uint64_t bit = uint64_t{1} << (b % 64);
@@ -99,9 +93,9 @@ char_sequence sequence_by_mbrtowc(charset_memory &memory, const unsigned char *i
 void ask_locale(charset_memory &memory) {
   if (memory.asked) return;
   // The C library's own name for its encoding: the one that mbrtowc follows.
-  memory.kind = MB_CUR_MAX == 1                    ? single_byte_charset
-                : names_utf8(nl_langinfo(CODESET)) ? utf8_charset
-                                                   : multibyte_charset;
+  memory.kind = MB_CUR_MAX == 1                                   ? single_byte_charset
+                : names_encoding(nl_langinfo(CODESET), "UTF-8") ? utf8_charset
+                                                                  : multibyte_charset;
   memory.asked = true;
 }
 

@@ -20,4 +20,8 @@ char *read_charset_aliases(const char *directory);
 /// itself; "ASCII" when that is empty. Points into `aliases` or `codeset`, or is static.
 const char *lookup_charset_alias(const char *aliases, const char *codeset);
 
+/// Whether the encoding name `name` is `expected`, an upper-case name, with its ASCII letters in
+/// either case.
+bool names_encoding(const char *name, const char *expected);
+
 #endif  // HALTO_LOCALE_CHARSET_H

@@ -128,16 +128,6 @@ constexpr char utf8_closing_mark[] = "\xE2\x80\x99";  // U+2019
 constexpr char gb18030_opening_mark[] = "\xA1\xAE";   // U+2018
 constexpr char gb18030_closing_mark[] = "\xA1\xAF";   // U+2019
 
-// True when `name` is `expected` with its ASCII letters in either case; `expected` is upper case.
-bool names_encoding(const char *name, const char *expected) {
-  for (; *expected != '\0'; ++name, ++expected) {
-    char c = *name;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != *expected) return false;
-  }
-  return *name == '\0';
-}
-
 // TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
 // translation sets the mark that your language uses, for example "„" in German.
 constexpr char opening_mark_message[] = gettext_noop("`");

@@ -363,6 +363,23 @@ TEST_F(LocaleCharset, MarksFollowTheEncodingName) {
             "27 78 27 / 22 78 22 | 27 78 27 / 22 78 22 | 27 78 27 / 22 78 22");
 }
 
+TEST(NamesEncoding, LettersInEitherCaseAndWholeNamesOnly) {
+  struct named {
+    const char *name, *expected;
+    bool matches;
+  };
+  const named cases[] = {
+      {"UTF-8", "UTF-8", true},     {"utf-8", "UTF-8", true},    {"Utf-8", "UTF-8", true},
+      {"gb18030", "GB18030", true}, {"UTF8", "UTF-8", false},    {"UTF-", "UTF-8", false},
+      {"UTF-88", "UTF-8", false},   {"", "UTF-8", false},        {"UTF_8", "UTF-8", false},
+      {"\xD5TF-8", "UTF-8", false}, {"UTF-8\xE9", "UTF-8", false}, {"", "", true},
+  };
+  for (const named &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " as " + c.expected);
+    EXPECT_EQ(names_encoding(c.name, c.expected), c.matches);
+  }
+}
+
 // A message catalogue in the C library's binary format, holding `messages` and a header that
 // names UTF-8.
 std::string catalogue(std::vector<std::pair<std::string, std::string>> messages) {
