@@ -137,7 +137,8 @@ constexpr char closing_mark_message[] = gettext_noop("'");
 
 // The mark for `message`: the grave accent asks for the opening mark, the apostrophe for the
 // closing one. A translation wins; then the encoding decides; ASCII marks are the last resort.
-const char *gettext_quote(const char *message, quoting_style style) {
+// Out of line: inlined into the entry points, it cost every literal call two instructions.
+[[gnu::noinline]] const char *gettext_quote(const char *message, quoting_style style) {
   const char *translation = translate(message);
   if (translation != message) return translation;
   const char *charset = locale_charset();
