@@ -368,8 +368,8 @@ struct output {
   o.length += count;
 }
 
-// put_bytes for the few bytes of a run between the characters of a text, a character or an
-// escape: up to 16 by overlapping loads and stores of their ends, without a call.
+// put_bytes for a few bytes: a run between the characters of a text, a character, a shell's or
+// a trigraph's fixed bytes. Up to 16 by overlapping loads and stores of their ends: no call.
 [[gnu::always_inline]] inline void put_short(output &o, const void *from, size_t count) {
   if (count > 16 || o.length >= o.out_size || o.out_size - o.length < count) {
     put_bytes(o, from, count);

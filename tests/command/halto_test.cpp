@@ -433,9 +433,14 @@ TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
           EXPECT_EQ(quiet.err, "");
         } else {
           EXPECT_EQ(quiet.status, 1);
-          const std::string message = std::string(locale) == "de_DE.UTF-8"
-                                          ? "halto: Echtzeituhr kann nicht gelesen werden: "
-                                          : "halto: cannot read realtime clock: Invalid argument\n";
+          // German where halto reads the catalogues of this build tree, as the presets set it;
+          // the C library's own words follow in the locale's language either way.
+          const bool in_german = std::string(locale) == "de_DE.UTF-8";
+          const bool catalogues = strcmp(HALTO_LOCALE_DIR, HALTO_BUILD_DIR "/locale") == 0;
+          const std::string message =
+              !in_german   ? "halto: cannot read realtime clock: Invalid argument\n"
+              : catalogues ? "halto: Echtzeituhr kann nicht gelesen werden: "
+                           : "halto: cannot read realtime clock: ";
           EXPECT_EQ(quiet.err.substr(0, message.size()), message);
         }
       }
