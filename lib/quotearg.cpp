@@ -149,6 +149,16 @@ constexpr char closing_mark_message[] = gettext_noop("'");
   return style == quoting_style::clocale ? "\"" : "'";
 }
 
+// The locale styles quote as the custom style does with the locale's marks for its quotes:
+// where `style` is one of them, it becomes custom and the marks are looked up, here alone. A
+// caller that quotes twice asks once.
+void take_locale_marks(quoting_style &style, const char *&left_quote, const char *&right_quote) {
+  if (style != quoting_style::locale && style != quoting_style::clocale) return;
+  left_quote = gettext_quote(opening_mark_message, style);
+  right_quote = gettext_quote(closing_mark_message, style);
+  style = quoting_style::custom;
+}
+
 // ---------------------------------------------------------------------------------------------
 // What each byte does in a pass.
 
@@ -850,11 +860,7 @@ inline size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *i
   } else {
     length = quote_plain_input(out, out_size, bytes, input_size, style, flags, escaped_chars);
     if (length == SIZE_MAX) {
-      // The one place where the locale's marks are looked up: once a call, for both passes.
-      if (style == quoting_style::locale || style == quoting_style::clocale) {
-        left_quote = gettext_quote(opening_mark_message, style);
-        right_quote = gettext_quote(closing_mark_message, style);
-      }
+      take_locale_marks(style, left_quote, right_quote);  // once a call, for both passes
       length = quote_by_rules(out, out_size, bytes, input_size, style, flags, escaped_chars,
                               left_quote, right_quote);
     }
@@ -911,15 +917,17 @@ char *quotearg_n_options(int slot_index, const char *input, size_t input_size,
 
   quote_slot &s = quote_slot_table[slot];
   int flags = opts->flags | QUOTING_FLAG_OMIT_NULS;
-  size_t length =
-      quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style, flags,
-                               opts->escaped_chars, opts->left_quote, opts->right_quote);
+  quoting_style style = opts->style;
+  const char *left_quote = opts->left_quote, *right_quote = opts->right_quote;
+  take_locale_marks(style, left_quote, right_quote);
+  size_t length = quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, style, flags,
+                                           opts->escaped_chars, left_quote, right_quote);
   if (length >= s.capacity) {
     s.capacity = length + 1;
     if (s.buffer != initial_slot_buffer) free(s.buffer);
     s.buffer = xcharalloc(s.capacity);
-    quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, opts->style, flags,
-                             opts->escaped_chars, opts->left_quote, opts->right_quote);
+    quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, style, flags,
+                             opts->escaped_chars, left_quote, right_quote);
   }
   errno = saved_errno;
   return s.buffer;
@@ -1002,12 +1010,14 @@ char *quotearg_alloc_mem(const char *input, size_t input_size, size_t *length_ou
   const quoting_options *options = options_or_fallback(opts);
   int saved_errno = errno;
   int flags = options->flags | (length_out == nullptr ? QUOTING_FLAG_OMIT_NULS : 0);
-  size_t length =
-      quotearg_buffer_restyled(nullptr, 0, input, input_size, options->style, flags,
-                               options->escaped_chars, options->left_quote, options->right_quote);
+  quoting_style style = options->style;
+  const char *left_quote = options->left_quote, *right_quote = options->right_quote;
+  take_locale_marks(style, left_quote, right_quote);
+  size_t length = quotearg_buffer_restyled(nullptr, 0, input, input_size, style, flags,
+                                           options->escaped_chars, left_quote, right_quote);
   char *block = xcharalloc(length + 1);
-  quotearg_buffer_restyled(block, length + 1, input, input_size, options->style, flags,
-                           options->escaped_chars, options->left_quote, options->right_quote);
+  quotearg_buffer_restyled(block, length + 1, input, input_size, style, flags,
+                           options->escaped_chars, left_quote, right_quote);
   errno = saved_errno;
   if (length_out != nullptr) *length_out = length;
   return block;
