@@ -550,7 +550,7 @@ __m128i bytes_equal(__m128i v, unsigned char b) {
 [[gnu::always_inline]] inline bool put_sequence(const quoting_pass &p, output &o, size_t &i,
                                                 bool closing_quote_here) {
   const char_sequence s = measure_char_sequence(*p.memory, p.input, p.input_size, i);
-  // A byte of its own first: most such bytes are, and an answer kept for one is that.
+  // A sequence of one byte first: most are, and so is every byte the call has an answer for.
   if (s.length == 1) {
     if (p.escapes_on && !s.printable) {
       if (p.omitting_quotes) return false;
