@@ -2,6 +2,7 @@
 #ifndef HALTO_CHAR_SEQUENCE_H
 #define HALTO_CHAR_SEQUENCE_H
 
+#include <ctype.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <wchar.h>
@@ -85,6 +86,8 @@ inline char_sequence measure_unknown_sequence(charset_memory &memory, const unsi
     printable = iswprint(static_cast<wint_t>(b)) != 0;
   } else if (memory.kind == utf8_charset && b <= 0xC1) {
     printable = false;  // a continuation byte or the lead of an overlong form
+  } else if (memory.kind == single_byte_charset) {
+    printable = isprint(b) != 0;
   } else {
     if (memory.kind == utf8_charset) {
       wchar_t w;
