@@ -101,6 +101,10 @@ void ask_locale(charset_memory &memory) {
 
 }  // namespace
 
+bool byte_is_printable(unsigned char b) {
+  return isprint(b) != 0;
+}
+
 bool ascii_stands_alone(charset_memory &memory) {
   ask_locale(memory);
   return memory.kind != multibyte_charset;

@@ -2,7 +2,6 @@
 #ifndef HALTO_CHAR_SEQUENCE_H
 #define HALTO_CHAR_SEQUENCE_H
 
-#include <ctype.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <wchar.h>
@@ -58,6 +57,10 @@ inline size_t utf8_character(const unsigned char *s, size_t n, wchar_t &w) {
   return length;
 }
 
+/// isprint(b), out of line: where the engine would call it itself, the C library's function
+/// would be one more symbol for every start of the program to bind.
+bool byte_is_printable(unsigned char b);
+
 /// Whether every ASCII byte is a character of its own wherever it stands, as in the single-byte
 /// encodings and UTF-8: none is taken into a character begun before it.
 bool ascii_stands_alone(charset_memory &memory);
@@ -87,7 +90,7 @@ inline char_sequence measure_unknown_sequence(charset_memory &memory, const unsi
   } else if (memory.kind == utf8_charset && b <= 0xC1) {
     printable = false;  // a continuation byte or the lead of an overlong form
   } else if (memory.kind == single_byte_charset) {
-    printable = isprint(b) != 0;
+    printable = byte_is_printable(b);
   } else {
     if (memory.kind == utf8_charset) {
       wchar_t w;
