@@ -116,17 +116,12 @@ char_sequence measure_new_sequence(charset_memory &memory, const unsigned char *
     ask_locale(memory);
     return measure_char_sequence(memory, input, n, i);
   }
-  const unsigned char b = input[i];
-  if (memory.kind == single_byte_charset) {
-    const bool printable = isprint(b) != 0;
-    keep(memory, b, printable);
-    return {1, printable, false};
-  }
-  // In UTF-8, a lead byte that the bytes after it cannot continue: invalid where it stands.
+  // A single-byte encoding is answered before this. In UTF-8, a lead byte that the bytes after
+  // it cannot continue: invalid where it stands.
   wchar_t w;
   if (memory.kind == utf8_charset &&
       utf8_character(input + i, n - i, w) == static_cast<size_t>(-1)) {
-    keep_if_invalid_by_itself(memory, b);
+    keep_if_invalid_by_itself(memory, input[i]);
     return {1, false, false};
   }
   return sequence_by_mbrtowc(memory, input, n, i);
