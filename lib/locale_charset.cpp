@@ -112,12 +112,3 @@ const char *locale_charset() {
   const char *codeset = nl_langinfo(CODESET);
   return lookup_charset_alias(charset_aliases, codeset != nullptr ? codeset : "");
 }
-
-bool names_encoding(const char *name, const char *expected) {
-  for (; *expected != '\0'; ++name, ++expected) {
-    char c = *name;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != *expected) return false;
-  }
-  return *name == '\0';
-}
