@@ -140,6 +140,21 @@ TEST(ExitCheck, IgnoreEpipeSetting) {
       });
 }
 
+// The status of a failure inside the check is the program's to choose.
+TEST(ExitCheck, FailureStatusSetting) {
+  check_cases(CLOSE_STDOUT_PROBE, "probe",
+              {
+                  {"lost at close", {"failure=3", "out=text"}, dev_full, pipe, false, 3, "",
+                   "probe: write error: No space left on device\n"},
+                  {"lost in an earlier flush", {"failure=3", "out=text", "flush"}, dev_full, pipe,
+                   false, 3, "", "probe: write error\n"},
+                  {"stderr lost", {"failure=3", "err=note"}, pipe, dev_full, false, 3, "", ""},
+                  {"memory exhausted", {"failure=3", "alloc-die"}, pipe, pipe, false, 3, "",
+                   "probe: memory exhausted\n"},
+                  {"nothing lost", {"failure=3", "out=text"}, pipe, pipe, false, 0, "text", ""},
+              });
+}
+
 TEST(ExitCheck, StandardErrorChecked) {
   check_cases(CLOSE_STDOUT_PROBE, "probe",
               {

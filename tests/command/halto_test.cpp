@@ -413,7 +413,8 @@ TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
   const std::vector<std::string> rows[] = {
       {"0"}, {"1.5m", "30"}, {" \t5"}, {"+5"}, {"0x1d"}, {"1e-300"}, {"48d", "1.25"},
   };
-  for (const char *locale : {"C", "C.UTF-8", "de_DE.UTF-8"}) {
+  // The made-up locale cannot be loaded: its failed set-up must not change the reason given.
+  for (const char *locale : {"C", "C.UTF-8", "de_DE.UTF-8", "xx_YY.UTF-8"}) {
     for (const char *probe_errno : {"", "HALTO_PROBE_ERRNO=22"}) {
       for (const std::vector<std::string> &args : rows) {
         SCOPED_TRACE(std::string(locale) + " " + probe_errno + " " + joined(args));

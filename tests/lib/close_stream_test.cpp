@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,15 @@ TEST(CloseStream, DecidesFromErrorIndicatorPendingOutputAndClose) {
          FILE *f = fopen("/dev/null", "w");
          close(fileno(f));
          fputs("data", f);
+         return f;
+       },
+       EOF, EBADF},
+      {"descriptor gone, wide output pending",
+       [] {
+         FILE *f = fopen("/dev/null", "w");
+         close(fileno(f));
+         fwide(f, 1);
+         fputws(L"hello", f);
          return f;
        },
        EOF, EBADF},

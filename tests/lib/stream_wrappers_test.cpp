@@ -93,7 +93,8 @@ TEST_F(StreamWrappers, FcloseReportsFailedFlushThoughCloseSucceeds) {
 }
 
 // The descriptor's position, seen through a duplicate that shares it, must be where the
-// reader stands, not where the read buffer ended.
+// reader stands, not where the read buffer ended. Standard input stands on a file of its own
+// meanwhile: the close must leave every other descriptor where it was.
 TEST_F(StreamWrappers, FcloseGivesBackUnreadInputOfFile) {
   struct read_case {
     const char *name;
@@ -108,6 +109,12 @@ TEST_F(StreamWrappers, FcloseGivesBackUnreadInputOfFile) {
       {"another byte pushed back", 2, 'Q', 1},
   };
   write_file("hello world");
+  const int saved_stdin = dup(STDIN_FILENO);
+  ASSERT_GE(saved_stdin, 0);
+  const int other = open(path_.c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(dup2(other, STDIN_FILENO), STDIN_FILENO);
+  close(other);
   for (const read_case &c : cases) {
     SCOPED_TRACE(c.name);
     int fd = open(path_.c_str(), O_RDONLY);
@@ -120,8 +127,11 @@ TEST_F(StreamWrappers, FcloseGivesBackUnreadInputOfFile) {
     EXPECT_EQ(rpl_fclose(f), 0);
     EXPECT_FALSE(descriptor_is_open(fd));
     EXPECT_EQ(lseek(shared, 0, SEEK_CUR), c.position);
+    EXPECT_EQ(lseek(STDIN_FILENO, 0, SEEK_CUR), 0);
     close(shared);
   }
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
 }
 
 TEST_F(StreamWrappers, FcloseOfReadingPipeSucceeds) {
@@ -155,19 +165,24 @@ TEST_F(StreamWrappers, FcloseOfStreamsWithoutDescriptor) {
   EXPECT_EQ(rpl_fclose(reader), 0);
 }
 
+// An update stream that was last read from is a reading stream too.
 TEST_F(StreamWrappers, FflushDropsPushedBackInput) {
   write_file("abc");
-  FILE *f = fopen(path_.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(getc(f), 'a');
-  ungetc('X', f);
-  ASSERT_TRUE(stream_in_backup(f));
-  EXPECT_EQ(rpl_fflush(f), 0);
-  EXPECT_FALSE(stream_in_backup(f));
-  // The pushed-back byte stood in for "a", so reading resumes there.
-  EXPECT_EQ(getc(f), 'a');
-  EXPECT_EQ(getc(f), 'b');
-  fclose(f);
+  for (const char *mode : {"r", "r+"}) {
+    SCOPED_TRACE(mode);
+    FILE *f = fopen(path_.c_str(), mode);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(getc(f), 'a');
+    ungetc('X', f);
+    ASSERT_TRUE(stream_in_backup(f));
+    EXPECT_EQ(rpl_fflush(f), 0);
+    EXPECT_FALSE(stream_in_backup(f));
+    // The pushed-back byte stood in for "a", so reading resumes there.
+    EXPECT_EQ(getc(f), 'a');
+    EXPECT_EQ(getc(f), 'b');
+    fclose(f);
+  }
+  EXPECT_EQ(file_content(), "abc");
 }
 
 TEST_F(StreamWrappers, FflushOfNullFlushesEveryOutputStream) {

@@ -8,6 +8,7 @@
 //   err=TEXT       TEXT to standard error
 //   flush          fflush(stdout), its result ignored
 //   status=N       the status main returns, or that error-exit passes on
+//   failure=N      failure_status = N
 //   error-exit     the error reporter with that status
 //   alloc-die      an allocation whose size overflows
 #include <error.h>
@@ -17,6 +18,7 @@
 #include <string.h>
 
 #include "close_stdout.h"
+#include "failure_status.h"
 #include "progname.h"
 #include "xalloc.h"
 
@@ -44,6 +46,8 @@ int main(int argc, char **argv) {
       fflush(stdout);
     } else if ((value = value_of(argument, "status=")) != nullptr) {
       status = atoi(value);
+    } else if ((value = value_of(argument, "failure=")) != nullptr) {
+      failure_status = atoi(value);
     } else if (strcmp(argument, "error-exit") == 0) {
       error(status, 0, "gave up");
     } else if (strcmp(argument, "alloc-die") == 0) {
