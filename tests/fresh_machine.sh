@@ -5,7 +5,9 @@
 # (mode 0700) of root and of a user without sudo, every command run through `env -i`, so with
 # no LANG, LC_* or TERM. The user runs first, on the machine as it is new: the first command
 # passes, and the second fails, naming in one line the packages it cannot install. Then root
-# runs both, the second installing what the tests need. Each run of this script starts from the
+# runs both, the second installing what the tests need, and then builds the Debian package
+# from its clone with dpkg-buildpackage (the tests at build time) and checks it with lintian.
+# Each run of this script starts from the
 # image as it was made: the run's changes go to an overlay that is thrown away. The results,
 # with the time each command took, are printed and kept in build/fresh-machine/results.txt.
 # Needs root, debootstrap, and Debian's archive on the network; takes some minutes.
@@ -182,11 +184,13 @@ run() {
 
 # The user first, while the machine is as new: the first command builds and runs halto with
 # what is there; the second cannot install and says so. Then root: the first command again,
-# the second with its set-up, and .ci/run.
+# the second with its set-up, the Debian package (whose build needs nothing more than the
+# tests do), and .ci/run.
 run "$user" build "${commands[0]}"
 run "$user" refuse "${commands[1]}"
 run root build "${commands[0]}"
 run root set-up "${commands[1]}"
+run root build "dpkg-buildpackage -us -uc && lintian --fail-on error,warning ../halto_*.changes"
 if [ "$with_ci" = yes ]; then run root set-up "bash .ci/run"; fi
 
 printf '\n===== fresh machine: results\n'

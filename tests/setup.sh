@@ -2,27 +2,17 @@
 # Installs from Debian what a build and its tests need and the machine does not have yet, after
 # saying which packages and why: as root directly, otherwise through sudo.
 # Usage: tests/setup.sh [BUILD...]   BUILD: dev (the default), clang, sanitize, fuzz, memcheck,
-#   bench; `tests/setup.sh && cmake --workflow --preset dev` is the README's test command.
+#   bench, package; `tests/setup.sh && cmake --workflow --preset dev` is the README's test
+#   command.
+# What dev needs is the Debian package's Build-Depends (debian/control, where a comment before
+# each package says what it is for), installed with `apt-get build-dep`, which adds
+# build-essential. The other builds are CI's and a developer's extras, listed here.
 # Exits 0 when everything is there, 1 when something could not be installed.
 set -eu
+cd "$(dirname "$0")/.."
 
 # One need a line: BUILD PACKAGE WHAT-FOR.
-needs='
-dev cmake            configures and builds (3.25 or later)
-dev ninja-build      runs the build
-dev g++              compiles the command and the tests
-dev gettext          compiles the message catalogues (msgfmt) and checks them (xgettext)
-dev libgtest-dev     GoogleTest, the framework of the unit and command tests
-dev texinfo          makeinfo, which builds the info manual
-dev info             the info reader, which the manual and install tests read it with
-dev mandoc           lints the manual page (mandoc -Tlint)
-dev groff-base       groff, which checks the manual page too
-dev locales          the locale sources that the tests compile their locales from (localedef)
-dev dash             the POSIX shell that judges shell quoting, beside bash
-dev binutils         readelf, which checks what the shipped binary links
-dev dpkg-dev         dpkg-shlibdeps and dpkg-deb, for the Debian package and its test
-dev lintian          checks the Debian package as Debian does
-dev strace           shows which files a quiet start opens
+extras='
 clang clang          the clang++ build
 sanitize clang       compiles with AddressSanitizer and UndefinedBehaviorSanitizer
 sanitize libclang-rt-dev   the run-time libraries of the sanitizers
@@ -32,31 +22,75 @@ memcheck valgrind    runs every test under memcheck
 bench valgrind       counts instructions (callgrind)
 bench libbenchmark-dev   Google Benchmark, for the quoting engine figures
 bench python3        writes the benchmark summary (bench/summary.py)
+package reprotest    builds the Debian package twice, varying the build, and compares
+package faketime     the build time that reprotest varies
+package diffoscope-minimal   shows where two builds differ
+package autopkgtest  runs the package tests against the installed package
 '
 
 builds=${*:-dev}
 for build in $builds; do
   case $build in
-    dev | clang | sanitize | fuzz | memcheck | bench) ;;
-    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench]..." >&2; exit 2 ;;
+    dev | clang | sanitize | fuzz | memcheck | bench | package) ;;
+    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench|package]..." >&2; exit 2 ;;
   esac
 done
-# Every build runs the tests of dev too.
-wanted=$(printf '%s\n' "$needs" | awk -v builds="dev $builds" '
-  BEGIN { n = split(builds, b, " "); for (i = 1; i <= n; i++) want[b[i]] = 1 }
-  NF && want[$1] && !seen[$2]++ { print }')
+
+# Build-Depends as lines of PACKAGE WHAT-FOR, after build-essential, which apt-get build-dep
+# adds. Every entry counts, the <!nocheck> ones too: dev runs the tests.
+build_depends() {
+  echo "build-essential the C and C++ compilers, make and dpkg-dev, which every Debian build has"
+  awk '
+    function entries(line,   n, i, entry) {
+      n = split(line, list, ",")
+      for (i = 1; i <= n; i++) {
+        entry = list[i]
+        sub(/^[ \t]+/, "", entry)
+        sub(/[ \t(<\[|:].*/, "", entry)  # the name alone, of alternatives the first
+        if (entry != "") print entry, why
+      }
+    }
+    /^Build-Depends:/ { field = 1; sub(/^Build-Depends:[ \t]*/, ""); entries($0); next }
+    field && /^#/ { why = $0; sub(/^#[ \t]*/, "", why); next }
+    field && /^[ \t]/ { entries($0); next }
+    field { exit }' debian/control
+}
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
-missing=$(printf '%s\n' "$wanted" | while read -r build package why; do
-  installed "$package" || printf '%s %s\n' "$package" "$why"
-done)
+
+# The packages of build_depends that are missing, one a line. dpkg-checkbuilddeps (of dpkg-dev,
+# which build-essential brings) judges versions and virtual packages; without it, a package
+# counts as missing unless it is installed under its own name.
+unmet_build_depends() {
+  installed build-essential || echo build-essential
+  if command -v dpkg-checkbuilddeps >/dev/null 2>&1; then
+    dpkg-checkbuilddeps 2>&1 >/dev/null | sed -n 's/^.*Unmet build dependencies: //p' |
+      sed 's/ *([^)]*)//g; s/ *<[^>]*>//g; s/ *\[[^]]*\]//g; s/ | [^ ]*//g; s/:[a-z]*//g' |
+      tr ' ' '\n' | grep . || true
+  else
+    build_depends | while read -r package why; do installed "$package" || echo "$package"; done
+  fi
+}
+
+unmet=$(unmet_build_depends)
+build_deps=$(build_depends | awk -v unmet="$unmet" '
+  BEGIN { n = split(unmet, u, "\n"); for (i = 1; i <= n; i++) want[u[i]] = 1 }
+  want[$1] && !seen[$1]++ { print }')
+extra=$(printf '%s\n' "$extras" | awk -v builds="$builds" '
+  BEGIN { n = split(builds, b, " "); for (i = 1; i <= n; i++) want[b[i]] = 1 }
+  NF && want[$1] && !seen[$2]++ { $1 = ""; sub(/^ /, ""); print }' |
+  while read -r package why; do
+    installed "$package" || printf '%s %s\n' "$package" "$why"
+  done)
+missing=$(printf '%s\n%s\n' "$build_deps" "$extra" | grep . || true)
 if [ -z "$missing" ]; then
   echo "setup: every package that $builds needs is installed"
   exit 0
 fi
 names=$(printf '%s\n' "$missing" | awk '{ printf "%s%s", sep, $1; sep = " " }')
+extra_names=$(printf '%s\n' "$extra" | awk '{ printf "%s%s", sep, $1; sep = " " }')
 
 echo "setup: $builds needs these Debian packages, which this machine lacks:"
 printf '%s\n' "$missing" | awk '{ package = $1; $1 = ""; printf "  %-18s%s\n", package, $0 }'
@@ -67,13 +101,18 @@ elif command -v sudo >/dev/null 2>&1; then
 else
   as_root=none
 fi
-[ "$as_root" = none ] || echo "setup: installing them: ${as_root:+sudo }apt-get update, then apt-get install"
-# shellcheck disable=SC2086 # $as_root is empty or one word; $names is a list of words.
+steps="apt-get update${build_deps:+, apt-get build-dep ./}${extra_names:+, apt-get install}"
+[ "$as_root" = none ] || echo "setup: installing them: ${as_root:+sudo }$steps"
+# shellcheck disable=SC2086 # $as_root is empty or one word; $extra_names is a list of words.
 if [ "$as_root" = none ] ||
    ! $as_root apt-get update ||
-   ! $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $names
+   { [ -n "$build_deps" ] &&
+     ! $as_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y --no-install-recommends ./; } ||
+   { [ -n "$extra_names" ] &&
+     ! $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $extra_names; }
 then
-  echo "setup: cannot install $names; as root, run: apt-get update && apt-get install $names" >&2
+  command="apt-get update${build_deps:+ && apt-get build-dep ./}${extra_names:+ && apt-get install $extra_names}"
+  echo "setup: cannot install $names; as root, in $(pwd), run: $command" >&2
   exit 1
 fi
 echo "setup: installed $names"

@@ -434,10 +434,11 @@ TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
           EXPECT_EQ(quiet.err, "");
         } else {
           EXPECT_EQ(quiet.status, 1);
-          // German where halto reads the catalogues of this build tree, as the presets set it;
-          // the C library's own words follow in the locale's language either way.
+          // German where halto reads the catalogues of this build tree, as the presets set it,
+          // or the installed ones; the C library's own words follow in the locale's language
+          // either way.
           const bool in_german = std::string(locale) == "de_DE.UTF-8";
-          const bool catalogues = strcmp(HALTO_LOCALE_DIR, HALTO_BUILD_DIR "/locale") == 0;
+          const bool catalogues = HALTO_CATALOGUES_IN_PLACE;
           const std::string message =
               !in_german   ? "halto: cannot read realtime clock: Invalid argument\n"
               : catalogues ? "halto: Echtzeituhr kann nicht gelesen werden: "

@@ -1,5 +1,4 @@
 // halto tests - the real binary with the real compiled catalogues, in real locales.
-#include <string.h>
 
 #include <algorithm>
 #include <sstream>
@@ -12,12 +11,13 @@ namespace {
 
 const std::string locpath = "LOCPATH=" HALTO_TEST_LOCALES;
 
-// The catalogues are compiled into the build tree; a binary built to read them from anywhere
-// else (an installed prefix) cannot be tested against them here.
+// The catalogues are compiled into the build tree, and an installed binary reads the installed
+// ones; a binary built here to read them from anywhere else (an installed prefix) cannot be
+// tested against them.
 class Translation : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (strcmp(HALTO_LOCALE_DIR, HALTO_BUILD_DIR "/locale") != 0)
+    if (!HALTO_CATALOGUES_IN_PLACE)
       GTEST_SKIP() << "halto reads its catalogues from " HALTO_LOCALE_DIR
                       "; configure with -DHALTO_LOCALE_DIR=" HALTO_BUILD_DIR "/locale";
   }

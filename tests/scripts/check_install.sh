@@ -3,14 +3,12 @@
 #   check_install.sh staged  BUILD WORK LOCALEDIR BINDIR MANDIR INFODIR DOCDIR LANG...
 #     `cmake --install` into a DESTDIR under WORK writes exactly the binary, one catalogue per
 #     LANG under the folder the binary reads them from, the two manuals and the documents;
-#   check_install.sh package BUILD WORK LOCALEDIR BINDIR MANDIR INFODIR DOCDIR LANG...
-#     the Debian package made by cpack holds the same files, and the binary in it runs;
 #   check_install.sh without-makeinfo SOURCE WORK
 #     a release build of SOURCE on a machine without makeinfo says in one line that it leaves
-#     the info manual out, builds the command, and then refuses to install or package with
-#     that same line, before it writes any file.
-# The folders are the absolute ones the build was configured with; CMAKE and CPACK name the
-# tools when they are not the ones on PATH, TEST_LOCALES the folder of the test locales.
+#     the info manual out, builds the command, and then refuses to install with that same
+#     line, before it writes any file.
+# The folders are the absolute ones the build was configured with; CMAKE names cmake when it is
+# not the one on PATH.
 set -eu
 status=0
 fail() { echo "$*" >&2; status=1; }
@@ -42,11 +40,6 @@ if [ "${1:-}" = without-makeinfo ]; then
   fi
   grep -qF "$note" "$work/install.log" || { cat "$work/install.log" >&2; fail "the install did not say: $note"; }
   [ ! -e "$work/stage" ] || fail "the refused install wrote files: $(find "$work/stage" ! -type d)"
-  if run "${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
-    fail "cpack made a package without the info manual"
-  fi
-  grep -qF "$note" "$work/cpack.log" || { cat "$work/cpack.log" >&2; fail "cpack did not say: $note"; }
-  [ -z "$(find "$work/package" -name '*.deb' 2>/dev/null)" ] || fail "cpack wrote a package"
   [ $status -ne 0 ] || rm -rf "$work"
   exit $status
 fi
@@ -62,8 +55,6 @@ expected() {
   echo "$mandir/man1/halto.1.gz"
   echo "$infodir/toolrack.info.gz"
   echo "$docdir/LICENSE"
-  echo "$docdir/changelog.gz"
-  echo "$docdir/copyright"
   echo "$docdir/README.md"
 }
 expected | sort > "$work/expected"
@@ -92,39 +83,8 @@ case $mode in
       head -n 1 | grep -qF 'Node: halto invocation,' || fail "info cannot open (toolrack)halto invocation"
     [ ! -s "$work/info.err" ] || fail "info: $(cat "$work/info.err")"
     ;;
-  package)
-    # cpack's archive writer takes path names in the locale's encoding: in the C locale it
-    # refuses any byte beyond ASCII in the build tree's path.
-    LOCPATH=$TEST_LOCALES LC_ALL=C.UTF-8 \
-      "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
-      { cat "$work/cpack.log" >&2; exit 1; }
-    set -- "$work"/package/*.deb
-    [ $# -eq 1 ] && [ -f "$1" ] || { echo "cpack made no single .deb: $*" >&2; exit 1; }
-    deb=$1
-    dpkg-deb --fsys-tarfile "$deb" | tar -t --quoting-style=literal | grep -v '/$' | sed 's/^\.//' |
-      sort > "$work/packaged"
-    diff -u "$work/staged" "$work/packaged" >&2 || fail "the package differs from the staged install"
-    dpkg-deb -c "$deb" | awk '$2 != "root/root" { print }' | grep . >&2 &&
-      fail "files in the package not owned by root"
-    [ "$(dpkg-deb -f "$deb" Package)" = halto ] || fail "the package is not named halto"
-    dpkg-deb -f "$deb" Maintainer | grep -q '@[a-z.]*\.example>$' || fail "maintainer without an .example address"
-    dpkg-deb -f "$deb" Depends | grep -q '^libc6\b' || fail "the package does not depend on libc6"
-    dpkg-deb -x "$deb" "$work/root"
-    binary=$work/root$bindir/halto
-    env -i "$binary" --version | head -n 1 | grep -q '^halto (Orvane toolrack) ' ||
-      fail "the packaged binary does not print its banner"
-    env -i "$binary" 0 0.01 || fail "the packaged binary does not wait"
-    if env -i "$binary" 5x 2> "$work/rejected"; then fail "the packaged binary accepts 5x"; fi
-    grep -qF "invalid time interval '5x'" "$work/rejected" || fail "the packaged binary does not report 5x"
-    tr '\0' '\n' < "$binary" | grep -aqxF -- "$localedir" ||
-      fail "the packaged binary does not read its catalogues from $localedir"
-    for lang in $languages; do
-      cmp "$build/locale/$lang/LC_MESSAGES/toolrack.mo" "$work/root$localedir/$lang/LC_MESSAGES/toolrack.mo" ||
-        fail "the packaged $lang catalogue is not the one built"
-    done
-    ;;
   *)
-    echo "usage: $0 staged|package BUILD WORK LOCALEDIR BINDIR MANDIR INFODIR DOCDIR LANG..." >&2
+    echo "usage: $0 staged BUILD WORK LOCALEDIR BINDIR MANDIR INFODIR DOCDIR LANG..." >&2
     exit 2
     ;;
 esac

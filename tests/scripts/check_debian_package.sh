@@ -1,0 +1,156 @@
+#!/bin/sh
+# Checks the Debian package, built as Debian builds it.
+#   check_debian_package.sh SOURCE WORK VERSION HOMEPAGE BUILT_LOCALES LANG...
+# A copy of SOURCE (but its repository and build trees) in WORK, in a folder whose path holds a
+# space and a letter beyond ASCII, as a user's clone may, is built with `dpkg-buildpackage -us
+# -uc` without its tests (DEB_BUILD_OPTIONS=nocheck and the nocheck profile: they are the suite
+# this check is part of). Then:
+# - lintian on the .changes reports no error and no warning, nor any of Debian's default
+#   hardening that the binary lacks;
+# - the .deb holds exactly the binary, one catalogue per LANG (the ones built in BUILT_LOCALES,
+#   message for message), the two manuals, README.md, copyright and changelog.gz, all owned by
+#   root with Debian's modes; it depends on the C library alone and names HOMEPAGE;
+# - the binary in it runs, is stripped, needs libc.so.6 alone, reads its catalogues from
+#   /usr/share/locale, and its debugging symbols are in the -dbgsym package under its build ID;
+# - the copyright file is in Debian's machine-readable form and holds the terms of LICENSE, the
+#   changelog's newest entry is VERSION, the version of the package;
+# - the source package holds every file of the copy and nothing else.
+set -eu
+source=$1 work=$2 version=$3 homepage=$4 built_locales=$5
+shift 5
+languages=$*
+status=0
+fail() { echo "$*" >&2; status=1; }
+
+rm -rf "$work" && mkdir -p "$work/hält o/halto"
+copy="$work/hält o/halto"
+out="$work/hält o"
+# Build trees (a folder with a CMakeCache.txt) stay behind, wherever they lie: this check runs
+# inside one.
+tar -C "$source" --exclude=./build --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . |
+  tar -C "$copy" -xf -
+# What an earlier package build left in SOURCE goes, as it goes before the source package is made.
+(cd "$copy" && debian/rules clean) > "$work/clean.log" 2>&1 || { cat "$work/clean.log" >&2; exit 1; }
+# The source package leaves out what dpkg-source leaves out of every package: the files of the
+# version control system, here .gitignore.
+(cd "$copy" && find . -type f ! -name .gitignore | sed 's|^\./||' | LC_ALL=C sort) > "$work/sources"
+
+# Only what the build is given here decides what it makes: not the caller's compilers, flags,
+# make options or build options.
+(cd "$copy" && env -u CC -u CXX -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS -u MAKEFLAGS -u MFLAGS \
+  -u MAKELEVEL -u DEB_BUILD_PROFILES -u DH_VERBOSE DEB_BUILD_OPTIONS=nocheck \
+  dpkg-buildpackage -us -uc -Pnocheck -Jauto) > "$work/build.log" 2>&1 ||
+  { cat "$work/build.log" >&2; exit 1; }
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+deb=$out/halto_${version}_$arch.deb
+dbgsym=$out/halto-dbgsym_${version}_$arch.deb
+changes=$out/halto_${version}_$arch.changes
+for file in "$deb" "$dbgsym" "$changes" "$out/halto_$version.dsc" "$out/halto_$version.tar.xz"; do
+  [ -f "$file" ] || { ls -l "$out" >&2; fail "dpkg-buildpackage did not write $file"; exit 1; }
+done
+
+# Every tag shown, the informational ones too; errors and warnings fail. lintian misreads a path
+# beyond ASCII (it looks for the files of the .changes under a garbled name): it is given one
+# through a link.
+ln -s "$out" "$work/out"
+lintian --fail-on error,warning --display-info "$work/out/${changes##*/}" > "$work/lintian" 2> "$work/lintian.err" ||
+  fail "lintian fails the package"
+sed 's/^/lintian: /' "$work/lintian" "$work/lintian.err" >&2
+grep '^[EW]: ' "$work/lintian" >&2 && fail "lintian reports errors or warnings"
+# The hardening of Debian's default flags; immediate binding is not among them.
+grep ' hardening-' "$work/lintian" | grep -v ' hardening-no-bindnow ' >&2 &&
+  fail "the binary lacks hardening"
+
+# The files, their owners and modes.
+docs=/usr/share/doc/halto
+{
+  echo /usr/bin/halto
+  for lang in $languages; do echo "/usr/share/locale/$lang/LC_MESSAGES/toolrack.mo"; done
+  echo /usr/share/man/man1/halto.1.gz
+  echo /usr/share/info/toolrack.info.gz
+  echo "$docs/README.md.gz"
+  echo "$docs/changelog.gz"
+  echo "$docs/copyright"
+} | LC_ALL=C sort > "$work/expected"
+dpkg-deb -c "$deb" > "$work/listing"
+awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' "$work/listing" | LC_ALL=C sort > "$work/packaged"
+diff -u "$work/expected" "$work/packaged" >&2 || fail "the package does not hold the expected files"
+awk '$2 != "root/root" { print "not owned by root: " $0; bad = 1 }
+  $1 ~ /^d/ && $1 != "drwxr-xr-x" { print "directory mode: " $0; bad = 1 }
+  $1 ~ /^-/ && $6 != "./usr/bin/halto" && $1 != "-rw-r--r--" { print "file mode: " $0; bad = 1 }
+  $6 == "./usr/bin/halto" && $1 != "-rwxr-xr-x" { print "binary mode: " $0; bad = 1 }
+  END { exit bad }' "$work/listing" >&2 || fail "the package's owners or modes are not Debian's"
+
+# The control fields.
+[ "$(dpkg-deb -f "$deb" Package)" = halto ] || fail "the package is not named halto"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+[ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] || fail "the package's home page is not $homepage"
+dpkg-deb -f "$deb" Maintainer | grep -q '@[a-z.]*\.example>$' || fail "maintainer without an .example address"
+depends=$(dpkg-deb -f "$deb" Depends)
+[ -n "$depends" ] || fail "the package depends on nothing, not even the C library"
+printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -v '^libc6\( (>= [0-9.~]*)\)\?$' >&2 &&
+  fail "the package depends on more than the C library: $depends"
+[ -z "$(dpkg-deb -f "$deb" Pre-Depends Recommends)" ] || fail "the package pre-depends or recommends"
+
+# The binary.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+binary=$root/usr/bin/halto
+env -i "$binary" --version > "$work/version" || fail "the packaged binary does not run"
+[ "$(head -n 1 "$work/version")" = "halto (Orvane toolrack) $version" ] ||
+  fail "the packaged binary's banner is not version $version: $(head -n 1 "$work/version")"
+env -i "$binary" 0 0.01 || fail "the packaged binary does not wait"
+if env -i "$binary" 5x 2> "$work/rejected"; then fail "the packaged binary accepts 5x"; fi
+grep -qxF "$binary: invalid time interval '5x'" "$work/rejected" || fail "the packaged binary does not report 5x"
+tr '\0' '\n' < "$binary" | grep -aqxF /usr/share/locale ||
+  fail "the packaged binary does not read its catalogues from /usr/share/locale"
+"$(dirname "$0")/check_dependencies.sh" "$binary" || fail "the packaged binary needs more than the C library"
+readelf -S --wide "$binary" | grep -E ' \.(symtab|debug_[a-z]+) ' >&2 && fail "the packaged binary is not stripped"
+build_id=$(readelf -n "$binary" | sed -n 's/^ *Build ID: *//p')
+[ -n "$build_id" ] || fail "the packaged binary has no build ID"
+rest=${build_id#??}
+dpkg-deb -c "$dbgsym" | grep -F "./usr/lib/debug/.build-id/${build_id%"$rest"}/$rest.debug" > /dev/null ||
+  fail "the -dbgsym package has no symbols for build ID $build_id"
+
+# The catalogues and the manuals.
+for lang in $languages; do
+  packaged=$root/usr/share/locale/$lang/LC_MESSAGES/toolrack.mo
+  built=$built_locales/$lang/LC_MESSAGES/toolrack.mo
+  [ -f "$packaged" ] && [ -f "$built" ] &&
+    [ "$(msgunfmt "$packaged")" = "$(msgunfmt "$built")" ] ||
+    fail "the packaged $lang catalogue does not hold the messages of $built"
+done
+gzip -dc "$root/usr/share/man/man1/halto.1.gz" | mandoc -Tlint || fail "the packaged manual page does not lint clean"
+gzip -t "$root/usr/share/info/toolrack.info.gz" || fail "the packaged info manual is no gzip file"
+
+# The copyright file and the changelog.
+[ "$(gzip -dc "$root$docs/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
+  fail "the changelog's newest entry is not version $version"
+copyright=$root$docs/copyright
+[ "$(head -n 1 "$copyright")" = \
+  'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
+  fail "the copyright file does not name Debian's machine-readable format"
+# Paragraphs of fields: a field line starts with its name and a colon, a continuation line with
+# white space, and an empty line ends a paragraph.
+awk '!/^$/ && !/^[A-Za-z][A-Za-z-]*:/ && !/^[ \t]/ { print FILENAME ":" NR ": not a field: " $0; bad = 1 }
+  END { exit bad }' "$copyright" >&2 || fail "the copyright file is not paragraphs of fields"
+# The paragraph for every file gives the holders and the terms; LICENSE written back from them
+# is LICENSE.
+awk -v out="$work/license" '
+  /^$/ { files = 0; terms = 0; next }
+  /^Files: \*$/ { files = 1; next }
+  files && /^Copyright: / { sub(/^Copyright: /, ""); printf "MIT License\n\nCopyright (c) %s\n\n", $0 > out; next }
+  files && /^License: Expat$/ { terms = 1; next }
+  terms && /^ \.$/ { print "" > out; next }
+  terms && /^ / { print substr($0, 2) > out; next }
+  { terms = 0 }' "$copyright"
+cmp -s "$source/LICENSE" "$work/license" ||
+  { diff -u "$source/LICENSE" "$work/license" >&2; fail "the copyright file does not hold LICENSE's terms"; }
+
+# The source package.
+tar -tJf "$out/halto_$version.tar.xz" --quoting-style=literal | grep -v '/$' | sed 's|^[^/]*/||' |
+  LC_ALL=C sort > "$work/archived"
+diff -u "$work/sources" "$work/archived" >&2 || fail "the source package does not hold exactly the sources"
+
+[ $status -ne 0 ] || rm -rf "$work"
+exit $status
