@@ -2,7 +2,7 @@
 # Installs from Debian what a build and its tests need and the machine does not have yet, after
 # saying which packages and why: as root directly, otherwise through sudo.
 # Usage: tests/setup.sh [BUILD...]   BUILD: dev (the default), clang, sanitize, fuzz, memcheck,
-#   bench; `tests/setup.sh && cmake --workflow --preset dev` is the README's test command.
+#   bench; `tests/setup.sh && cmake --workflow --preset dev` is the test command of HACKING.md.
 # Exits 0 when everything is there, 1 when something could not be installed.
 set -eu
 
