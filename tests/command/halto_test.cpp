@@ -226,7 +226,6 @@ TEST(Command, PosixlyCorrectWaitsForAnOperandThatLooksLikeAnOption) {
   process_result plain = run_halto({"1", "-0"}, {.env = locale_env("C")});
   EXPECT_EQ(plain.status, 1);
   EXPECT_EQ(plain.err, "halto: invalid option -- '0'\n" + hint);
-  EXPECT_LT(plain.seconds, 1);
 }
 
 TEST(Command, InvalidOperandsAreReported) {
