@@ -1,8 +1,4 @@
 // halto tests - the translations in po/: formats, layout and the literal parts of each text.
-#include <locale.h>
-#include <stdlib.h>
-#include <wchar.h>
-
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -11,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "display_columns.h"
 
 namespace {
 
@@ -88,16 +86,32 @@ std::vector<std::string> languages() {
   return names;
 }
 
-// The printf directives of `text` in order, "%%" left out: flags, width, precision, length
-// and conversion, positional forms included.
+// A printf directive, or "%%": flags, width, precision, length and conversion, positional
+// forms included.
+const std::regex printf_directive(
+    "%%|%([0-9]+\\$)?[-+ #0'I]*([0-9]+|\\*)?(\\.([0-9]+|\\*)?)?(hh|h|ll|l|L|q|j|z|Z|t)?"
+    "[diouxXeEfFgGaAcspnm]");
+
+// The printf directives of `text` in order, "%%" left out.
 std::vector<std::string> directives(const std::string &text) {
-  static const std::regex directive(
-      "%%|%([0-9]+\\$)?[-+ #0'I]*([0-9]+|\\*)?(\\.([0-9]+|\\*)?)?(hh|h|ll|l|L|q|j|z|Z|t)?"
-      "[diouxXeEfFgGaAcspnm]");
   std::vector<std::string> found;
-  for (std::sregex_iterator it(text.begin(), text.end(), directive), end; it != end; ++it)
+  for (std::sregex_iterator it(text.begin(), text.end(), printf_directive), end; it != end; ++it)
     if (it->str() != "%%") found.push_back(it->str());
   return found;
+}
+
+// `text` as printed with the program's name, "halto", in place of each directive: what the
+// help's lines hold there. The other arguments are web addresses and names, which
+// Translation.EveryLanguageInItsLocale measures as the binary prints them.
+std::string as_printed(const std::string &text) {
+  std::string printed;
+  size_t at = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), printf_directive), end; it != end; ++it) {
+    printed += text.substr(at, static_cast<size_t>(it->position()) - at);
+    printed += it->str() == "%%" ? "%" : "halto";
+    at = static_cast<size_t>(it->position() + it->length());
+  }
+  return printed + text.substr(at);
 }
 
 // What the user types or reads as it stands: option names, the quoted suffix letters, the
@@ -109,40 +123,6 @@ std::vector<std::string> literal_parts(const std::string &text) {
     found.push_back(it->str());
   std::sort(found.begin(), found.end());
   return found;
-}
-
-// Display columns of `line` as a terminal gives them, counted by the C library's wcwidth in the
-// C.UTF-8 of the test locales whatever the locale of the process (the texts of every catalogue
-// are UTF-8): two for a wide character (Chinese, Japanese), none for a combining one. -1 when
-// the line is not valid UTF-8, holds a character without a width (a control character), or
-// the UTF-8 locale cannot be set.
-int columns(const std::string &line) {
-  setenv("LOCPATH", HALTO_TEST_LOCALES, 1);
-  const std::string previous = setlocale(LC_CTYPE, nullptr);
-  if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr) return -1;
-  mbstate_t state{};
-  int total = 0;
-  for (size_t at = 0; at < line.size() && total >= 0;) {
-    wchar_t character;
-    size_t length = mbrtowc(&character, line.data() + at, line.size() - at, &state);
-    int width = length == 0 || length > line.size() - at ? -1 : wcwidth(character);
-    total = width < 0 ? -1 : total + width;
-    at += length;
-  }
-  setlocale(LC_CTYPE, previous.c_str());
-  return total;
-}
-
-// The columns of the widest line of `text`; -1 when a line has none (see columns).
-int widest_line(const std::string &text) {
-  int widest = 0;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    int width = columns(line);
-    if (width < 0) return -1;
-    widest = std::max(widest, width);
-  }
-  return widest;
 }
 
 size_t leading_newlines(const std::string &text) {
@@ -205,8 +185,16 @@ TEST(Catalogue, FormatsKeepTheirDirectives) {
   }
 }
 
-// Blank lines before and after a text belong to the layout of the output, and lines stay
-// within the width of the original (79 columns at least).
+TEST(Catalogue, PrintedFormHasTheNameInPlaceOfEachDirective) {
+  EXPECT_EQ(as_printed("Usage: %s NUMBER\n  or:  %s OPTION\n"),
+            "Usage: halto NUMBER\n  or:  halto OPTION\n");
+  EXPECT_EQ(as_printed("%2$s und %1$s"), "halto und halto");
+  EXPECT_EQ(as_printed("100%% of %s."), "100% of halto.");
+  EXPECT_EQ(as_printed("no directive"), "no directive");
+}
+
+// Blank lines before and after a text belong to the layout of the output, and every line, as
+// printed, stays under 80 columns.
 TEST(Catalogue, TranslationsKeepTheLayout) {
   for (const std::string &name : languages()) {
     for (const po_entry &entry : read_catalogue(po_folder + "/" + name + ".po")) {
@@ -214,10 +202,20 @@ TEST(Catalogue, TranslationsKeepTheLayout) {
       SCOPED_TRACE(name + ".po:" + std::to_string(entry.line));
       EXPECT_EQ(leading_newlines(entry.msgstr), leading_newlines(entry.msgid));
       EXPECT_EQ(trailing_newlines(entry.msgstr), trailing_newlines(entry.msgid));
-      int widest = widest_line(entry.msgstr);
+      int widest = widest_line(as_printed(entry.msgstr));
       EXPECT_GE(widest, 0) << "not printable UTF-8: " << entry.msgstr;
-      EXPECT_LE(widest, std::max(79, widest_line(entry.msgid))) << entry.msgstr;
+      EXPECT_LT(widest, 80) << as_printed(entry.msgstr);
     }
+  }
+}
+
+// The English texts themselves, as printed, keep to the same width.
+TEST(Catalogue, TemplateKeepsTheWidth) {
+  for (const po_entry &entry : read_catalogue(po_folder + "/toolrack.pot")) {
+    SCOPED_TRACE("toolrack.pot:" + std::to_string(entry.line));
+    int widest = widest_line(as_printed(entry.msgid));
+    EXPECT_GE(widest, 0) << entry.msgid;
+    EXPECT_LT(widest, 80) << as_printed(entry.msgid);
   }
 }
 

@@ -173,6 +173,61 @@ TEST(Command, OptionsAreRefused) {
   }
 }
 
+// With POSIXLY_CORRECT set, to any value, options are looked for only before the first
+// operand: what follows it is an operand, "--" and "--help" included. The same arguments
+// without it, for contrast.
+TEST(Command, PosixlyCorrectEndsTheOptionsAtTheFirstOperand) {
+  struct row {
+    std::vector<std::string> args;
+    const char *posix_diagnostic;  // "" for a wait that takes place
+    const char *diagnostic;
+  };
+  const row rows[] = {
+      {{"1", "--", "2"}, "halto: invalid time interval '--'\n", ""},
+      {{"1", "--help"}, "halto: invalid time interval '--help'\n",
+       "halto: invalid option -- '-'\n"},
+      {{"0", "--version", "-1"},
+       "halto: invalid time interval '--version'\nhalto: invalid time interval '-1'\n",
+       "halto: invalid option -- '-'\n"},
+      {{"-0", "1"}, "halto: invalid option -- '0'\n", "halto: invalid option -- '0'\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(joined(r.args));
+    for (const char *value : {"1", ""}) {
+      std::vector<std::string> env = locale_env("C");
+      env.push_back(std::string("POSIXLY_CORRECT=") + value);
+      process_result posix = run_halto(r.args, {.env = env});
+      EXPECT_EQ(posix.out, "");
+      if (*r.posix_diagnostic == '\0') {
+        EXPECT_EQ(posix.status, 0);
+        EXPECT_EQ(posix.err, "");
+      } else {
+        EXPECT_EQ(posix.status, 1);
+        EXPECT_EQ(posix.err, r.posix_diagnostic + hint);
+      }
+    }
+    process_result plain = run_halto(r.args, {.env = locale_env("C")});
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.status, *r.diagnostic == '\0' ? 0 : 1);
+    EXPECT_EQ(plain.err, *r.diagnostic == '\0' ? "" : r.diagnostic + hint);
+  }
+}
+
+// "-0" after an operand is an operand under POSIXLY_CORRECT: halto 1 -0 waits a second. It
+// is an option without it.
+TEST(Command, PosixlyCorrectWaitsForAnOperandThatLooksLikeAnOption) {
+  std::vector<std::string> env = locale_env("C");
+  env.push_back("POSIXLY_CORRECT=1");
+  process_result posix = run_halto({"1", "-0"}, {.env = env});
+  EXPECT_EQ(posix.status, 0);
+  EXPECT_EQ(posix.out, "");
+  EXPECT_EQ(posix.err, "");
+  EXPECT_GE(posix.seconds, 1);
+  process_result plain = run_halto({"1", "-0"}, {.env = locale_env("C")});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err, "halto: invalid option -- '0'\n" + hint);
+}
+
 TEST(Command, InvalidOperandsAreReported) {
   struct row {
     std::vector<std::string> args;
@@ -201,6 +256,7 @@ TEST(Command, InvalidOperandsAreReported) {
       {{"--", "-1"}, "'-1'"},
       {{"--", "-inf"}, "'-inf'"},
       {{"--", "-1e-310"}, "'-1e-310'"},
+      {{"--", "-1e-300"}, "'-1e-300'"},  // below zero, however little
       {{"--", "--"}, "'--'"},
   };
   for (const row &r : rows) {
@@ -235,6 +291,7 @@ TEST(Command, ZeroWaitsEndAtOnce) {
       {"0x0"},
       {"1e-400"},
       {"1e-400d"},
+      {"--", "-1e-400"},  // below zero, but it rounds to -0, which is no wait
       {" \t0"},
       {"0", "--"},
       {".0", "0."},
@@ -357,6 +414,7 @@ TEST_F(CommandWait, EachOperandAddsItsSeconds) {
       {{"1e3m"}, "60000 0\n"},
       {{"1E1"}, "10 0\n"},
       {{"--", "-0", "3"}, "3 0\n"},
+      {{"--", "-1e-400", "3"}, "3 0\n"},
       {{"1", "--", "2"}, "3 0\n"},
       {{"1", "2m", "3h", "4d"}, "356521 0\n"},
       {{"24d"}, "2073600 0\n"},

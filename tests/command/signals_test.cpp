@@ -80,6 +80,28 @@ TEST(Signals, StoppedAndContinuedWaitEndsNormally) {
   EXPECT_GE(r.seconds, 1.0);
 }
 
+// The time spent stopped counts as waited: a 1-second wait stopped for 1.5 seconds ends when
+// it is continued, not a second later.
+TEST(Signals, TimeSpentStoppedCountsAsWaited) {
+  running_process child = start_waiting_halto({"1"});
+  ASSERT_TRUE(wait_until_sleeping(child.pid));
+  double stopped_at = now_seconds();
+  ASSERT_EQ(kill(child.pid, SIGSTOP), 0);
+  int status;
+  ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  pause_for(1.5);
+  double continued_at = now_seconds();
+  ASSERT_EQ(kill(child.pid, SIGCONT), 0);
+
+  process_result r = finish_process(child);
+  ASSERT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_GE(continued_at - stopped_at, 1.5);
+  EXPECT_LT(now_seconds() - continued_at, 0.5);
+}
+
 TEST(Signals, TerminatingSignalsTakeTheirDefaultAction) {
   for (int s : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1}) {
     SCOPED_TRACE(strsignal(s));

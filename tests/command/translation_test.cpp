@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display_columns.h"
 #include "subprocess.h"
 
 namespace {
@@ -46,6 +47,7 @@ const std::string english_hint = "Try 'halto --help' for more information.\n";
 std::vector<std::string> english_help_lines() {
   process_result english = run_halto({"--help"}, locale_env("C.UTF-8"));
   EXPECT_EQ(english.status, 0);
+  EXPECT_LT(widest_line(english.out), 80) << english.out;
   return lines_of(english.out);
 }
 
@@ -222,7 +224,7 @@ const language_case languages[] = {
      "Składnia: halto LICZBA[PRZYROSTEK]...\n"
      "     lub: halto OPCJA\n"
      "Czeka LICZBA sekund.  PRZYROSTEK może być 's' – sekundy (domyślnie),\n",
-     "Błędy tłumaczenia programu halto: <https://toolrack.orvane.example/translation/>\n"
+     "Błędy w tłumaczeniu halto: <https://toolrack.orvane.example/translation/>\n"
      "Pełna dokumentacja: <https://toolrack.orvane.example/halto>\n"
      "lub lokalnie za pomocą: info '(toolrack) halto invocation'\n",
      "halto: nieprawidłowy odstęp czasu „5x”\n"
@@ -259,6 +261,10 @@ TEST_F(Translation, EveryLanguageInItsLocale) {
     ASSERT_GE(help.out.size(), language.help_tail.size());
     EXPECT_EQ(help.out.substr(help.out.size() - language.help_tail.size()), language.help_tail);
     expect_translated_help(help.out, english_lines, true);
+    // Every line as printed, the program's name and the addresses in it, under 80 columns.
+    int widest = widest_line(help.out);
+    EXPECT_GE(widest, 0) << help.out;
+    EXPECT_LT(widest, 80) << help.out;
 
     process_result rejected = run_halto({"5x"}, locale_env(language.locale));
     EXPECT_EQ(rejected.status, 1);

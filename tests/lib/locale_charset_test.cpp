@@ -217,6 +217,22 @@ TEST_F(LocaleCharset, LongWordsAreCutAfter50Bytes) {
   EXPECT_EQ(charsets({"en_US.ISO-8859-1"}), "SPLIT");
   write_alias_file("ISO-8859-1 " + std::string(60, 'y') + "\n");
   EXPECT_EQ(charsets({"en_US.ISO-8859-1"}), std::string(50, 'y'));
+
+  // A canonical name cut after 50 bytes ends its entry, and its rest stands where the next
+  // entry could begin: a "#" there starts a comment, which ends with its line. Were the "#" an
+  // ordinary byte, "#z" and "y" would pair up, and UTF-8 would become SEEN.
+  write_alias_file("ISO-8859-1 " + std::string(50, 'c') + "#z y UTF-8 SEEN\n" +
+                   "ANSI_X3.4-1968 NEXT-LINE\n");
+  EXPECT_EQ(charsets({"en_US.ISO-8859-1", "C.UTF-8", "C"}),
+            std::string(50, 'c') + ",UTF-8,NEXT-LINE");
+  // An alias cut after 50 bytes leaves its rest to be read as the canonical name of the same
+  // entry, where a "#" is an ordinary byte.
+  write_alias_file(std::string(50, 'a') + "#ordinary UTF-8 SEEN\n");
+  char *aliases = read_charset_aliases(dir_.c_str());
+  ASSERT_NE(aliases, nullptr);
+  EXPECT_STREQ(lookup_charset_alias(aliases, std::string(50, 'a').c_str()), "#ordinary");
+  EXPECT_STREQ(lookup_charset_alias(aliases, "UTF-8"), "SEEN");
+  free(aliases);
 }
 
 TEST_F(LocaleCharset, LoneLastWordIsIgnored) {

@@ -111,20 +111,35 @@ std::vector<judged_input> with_escape_sets(const std::vector<std::string> &input
   return judged;
 }
 
-// The inputs of the shell judges: the generated ones without a set, then generated ones,
-// brace words and letters and digits, each with an escape set.
+// Texts that bash's GB18030 misreads (see bash_misreads_in_gb18030), among other bytes, for
+// the shell judges; and printable two-byte characters of GB18030 and BIG5 whose second byte is
+// 0x5C, the backslash, which the C styles copy as they are, for the C judges.
+std::vector<std::string> multibyte_limit_inputs() {
+  return {"\xC3" "0\x01",       "\xC3" "0\x7F",        "a\xC3" "0\x01" "b", "\x81" "9\x01\x01",
+          "\xFE" "0\x7F" "x'", "\x95\x5C",           "\xA5\x5C",          "x\x81\x5Cy",
+          "\x95\x5C\x95\x5C",  "\x95\x5C" "0",        "\xA5\x5C\"",        "\xA5\x5C\\",
+          "\x95\x5C" "n",      "\xA1\xAE" "5x\xA1\xAF", "\x81\x30\x81\x30\x95\x5C", "?\x95\x5C?"};
+}
+
+// The inputs of the shell judges: the generated ones and those of multibyte_limit_inputs
+// without a set, then generated ones, brace words and letters and digits, each with an escape
+// set.
 std::vector<judged_input> shell_inputs() {
   std::vector<std::string> set_inputs = generated_inputs(103, inputs_per_kind, false);
   for (const std::string &input : brace_inputs(104, inputs_per_kind)) set_inputs.push_back(input);
   for (const std::string &input : letter_digit_inputs(105, inputs_per_kind, false))
     set_inputs.push_back(input);
-  return with_escape_sets(generated_inputs(101, inputs_per_style, false), set_inputs, 106);
+  std::vector<std::string> inputs = generated_inputs(101, inputs_per_style, false);
+  for (const std::string &input : multibyte_limit_inputs()) inputs.push_back(input);
+  return with_escape_sets(inputs, set_inputs, 106);
 }
 
-// The inputs of the C judges, NUL bytes among them: first the fixed inputs of letters, digits
-// and NUL bytes, each with a few sets of letters and digits, then generated ones.
+// The inputs of the C judges, NUL bytes among them: first those of multibyte_limit_inputs,
+// then the fixed inputs of letters, digits and NUL bytes, each with a few sets of letters and
+// digits, then generated ones.
 std::vector<judged_input> c_inputs() {
   std::vector<judged_input> judged;
+  for (const std::string &input : multibyte_limit_inputs()) judged.push_back({input, ""});
   for (const std::string &input : letter_digit_inputs(0, 0, true))
     for (const char *escaped : {"0", "n", "0123456789", "abefnrtuUvxE01234567"})
       judged.push_back({input, escaped});
@@ -138,16 +153,17 @@ std::vector<judged_input> c_inputs() {
 }
 
 // bash reads characters through the C library, whose GB18030 takes a lead byte and a digit
-// before a closing apostrophe, with the apostrophe, as the start of a four-byte form: the quote
-// never closes, and the rest of the script is read out of step. dash reads such text right, so
-// in GB18030 it goes to dash alone. The test looks at the bytes alone, so it also spares text
-// where bash would have split the characters otherwise.
+// as the start of a four-byte form, with the byte after them. Before a closing apostrophe the
+// quote never closes, and the rest of the script is read out of step; before 0x01 or 0x7F,
+// which bash uses as marks of its own, that byte is lost from an unquoted word (C3 30 01 reads
+// back as C3 30). dash reads such text right, so in GB18030 it goes to dash alone. The test
+// looks at the bytes alone, so it also spares text where bash would have split the characters
+// otherwise.
 bool bash_misreads_in_gb18030(const std::string &text) {
   for (size_t k = 2; k < text.size(); ++k) {
     unsigned char lead = static_cast<unsigned char>(text[k - 2]);
-    if (text[k] == '\'' && text[k - 1] >= '0' && text[k - 1] <= '9' && lead >= 0x81 &&
-        lead <= 0xFE)
-      return true;
+    bool lead_and_digit = lead >= 0x81 && lead <= 0xFE && text[k - 1] >= '0' && text[k - 1] <= '9';
+    if (lead_and_digit && (text[k] == '\'' || text[k] == '\x01' || text[k] == '\x7F')) return true;
   }
   return false;
 }
@@ -273,10 +289,11 @@ class QuotingJudges : public testing::Test {
   };
 
   // Has the C compiler compile each text as a string literal, in one program built with
-  // `standard` ("" for the compiler's default dialect). A text that the compiler rejects is
-  // given its error message and left out of the next build, until the rest compiles.
+  // `compiler_flags` (none for the compiler's default dialect and encoding). A text that the
+  // compiler rejects is given its error message and left out of the next build, until the
+  // rest compiles.
   std::vector<compiled_literal> compiler_reads(const std::vector<std::string> &texts,
-                                               const std::string &standard) {
+                                               const std::vector<std::string> &compiler_flags) {
     std::vector<compiled_literal> results(texts.size(), {true, ""});
     for (int build = 0; build < 20; ++build) {
       // Line k + 2 of the source holds text k.
@@ -298,7 +315,7 @@ class QuotingJudges : public testing::Test {
       std::string path = write_file("judge.c", source);
       std::string program = dir_ + "/judge";
       std::vector<std::string> argv = {"cc", "-w", "-o", program, path};
-      if (!standard.empty()) argv.insert(argv.begin() + 1, standard);
+      argv.insert(argv.begin() + 1, compiler_flags.begin(), compiler_flags.end());
       process_options options;
       options.timeout_seconds = 300;
       process_result built = run_process("/usr/bin/cc", argv, options);
@@ -346,9 +363,10 @@ class QuotingJudges : public testing::Test {
     wrapped,       // escape: put in double quotes, for the inputs that hold none
   };
 
-  // Checks that the compiler gives every input back from its text in `style` with `flags`,
-  // in each of `locales`.
-  void judge_c(qs style, int flags, const std::string &standard, literal_form form,
+  // Checks that the compiler, run with `compiler_flags`, gives every input back from its text
+  // in `style` with `flags`, in each of `locales`.
+  void judge_c(qs style, int flags, const std::vector<std::string> &compiler_flags,
+               literal_form form,
                const std::vector<const char *> &locales = {"C", "C.UTF-8"},
                const char *left_quote = nullptr, const char *right_quote = nullptr) {
     const std::vector<judged_input> inputs = c_inputs();
@@ -372,13 +390,15 @@ class QuotingJudges : public testing::Test {
                         << " for input " << hex_of(inputs[k].input) << " is no literal";
         }
       }
-      std::vector<compiled_literal> literals = compiler_reads(literal_texts, standard);
+      std::vector<compiled_literal> literals = compiler_reads(literal_texts, compiler_flags);
       ASSERT_EQ(literals.size(), literal_texts.size());
       for (size_t j = 0; j < literals.size() && failures < 10; ++j) {
         const judged_input &judged = inputs[literal_inputs[j]];
         if (literals[j].compiled && literals[j].bytes_or_error == judged.input) continue;
         ++failures;
-        ADD_FAILURE() << "cc " << standard << " in " << locale << ", style "
+        std::string cc = "cc";
+        for (const std::string &flag : compiler_flags) cc += " " + flag;
+        ADD_FAILURE() << cc << " in " << locale << ", style "
                       << static_cast<int>(style) << " flags " << flags << ", escape set \""
                       << judged.escaped << "\": input " << hex_of(judged.input) << " quoted as "
                       << literal_texts[j]
@@ -421,28 +441,40 @@ TEST_F(QuotingJudges, ShellsReadShellEscapeAlwaysWithoutNeedlessQuotes) {
 // Text made to break trigraphs is compiled where trigraphs are on; the rest in the default
 // dialect, where they are off.
 TEST_F(QuotingJudges, CompilerReadsC) {
-  judge_c(qs::c, 0, "", literal_form::quoted);
-  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c99", literal_form::quoted);
-  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c11", literal_form::quoted);
+  judge_c(qs::c, 0, {}, literal_form::quoted);
+  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, {"-std=c99"}, literal_form::quoted);
+  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, {"-std=c11"}, literal_form::quoted);
 }
 
 TEST_F(QuotingJudges, CompilerReadsCMaybe) {
-  judge_c(qs::c_maybe, 0, "", literal_form::maybe_quoted);
-  judge_c(qs::c_maybe, QUOTING_FLAG_BREAK_TRIGRAPHS, "-std=c99", literal_form::maybe_quoted);
+  judge_c(qs::c_maybe, 0, {}, literal_form::maybe_quoted);
+  judge_c(qs::c_maybe, QUOTING_FLAG_BREAK_TRIGRAPHS, {"-std=c99"}, literal_form::maybe_quoted);
 }
 
 // The other styles whose escapes are C's: escape in double quotes; clocale where its marks are
 // double quotes (the C locale without a catalogue); custom with double quotes.
 TEST_F(QuotingJudges, CompilerReadsEscape) {
-  judge_c(qs::escape, 0, "", literal_form::wrapped);
+  judge_c(qs::escape, 0, {}, literal_form::wrapped);
 }
 
 TEST_F(QuotingJudges, CompilerReadsClocale) {
-  judge_c(qs::clocale, 0, "", literal_form::quoted, {"C"});
+  judge_c(qs::clocale, 0, {}, literal_form::quoted, {"C"});
 }
 
 TEST_F(QuotingJudges, CompilerReadsCustom) {
-  judge_c(qs::custom, 0, "", literal_form::quoted, {"C", "C.UTF-8"}, "\"", "\"");
+  judge_c(qs::custom, 0, {}, literal_form::quoted, {"C", "C.UTF-8"}, "\"", "\"");
+}
+
+// In GB18030 (as in BIG5) the C styles copy a printable two-byte character as it is, also one
+// whose second byte is 0x5C, the backslash: the compiler reads such text back when it is told
+// the encoding of the source and of the program. BIG5 is left out here: the compiler converts
+// through Unicode, where a few BIG5 characters of two codes come back as the other code
+// (F9 EB as A2 A7).
+TEST_F(QuotingJudges, CompilerReadsCInTheLocaleEncoding) {
+  const std::vector<std::string> flags = {"-finput-charset=GB18030", "-fexec-charset=GB18030"};
+  judge_c(qs::c, 0, flags, literal_form::quoted, {"zh_CN.GB18030"});
+  judge_c(qs::c_maybe, 0, flags, literal_form::maybe_quoted, {"zh_CN.GB18030"});
+  judge_c(qs::escape, 0, flags, literal_form::wrapped, {"zh_CN.GB18030"});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 #   check_manuals.sh info HALTO toolrack.info LOCALES
 #     the info manual has the node that --help points to, and it names the same options and
 #     suffixes.
-# Both must show the portable way to print a number for halto. LOCALES is the folder of the
+# Both must show the portable way to print a number for halto, and what POSIXLY_CORRECT does to
+# a command line. LOCALES is the folder of the
 # test locales: the info manual is read in their C.UTF-8, whatever the caller's locale.
 set -eu
 kind=$1 halto=$2 manual=$3 locales=$4
@@ -64,4 +65,10 @@ esac
 printf '%s\n' "$text" | sed 's/\\(aq/'"'"'/g' | grep -qF "LC_NUMERIC=C printf '%f'" ||
   fail "the $kind manual does not show LC_NUMERIC=C printf"
 printf '%s\n' "$text" | grep -qF '0,500000' || fail "the $kind manual does not warn of 0,500000"
+# What POSIXLY_CORRECT does to a command line, shown with these three.
+for example in 'halto 1 -0' 'halto 1 -- 2' 'halto 1 --help'; do
+  printf '%s\n' "$text" | sed 's/\\-/-/g' | grep -qF -- "$example" ||
+    fail "the $kind manual does not show $example under POSIXLY_CORRECT"
+done
+printf '%s\n' "$text" | grep -qF POSIXLY_CORRECT || fail "the $kind manual does not name POSIXLY_CORRECT"
 exit $status
