@@ -112,12 +112,16 @@ rest=${build_id#??}
 dpkg-deb -c "$dbgsym" | grep -F "./usr/lib/debug/.build-id/${build_id%"$rest"}/$rest.debug" > /dev/null ||
   fail "the -dbgsym package has no symbols for build ID $build_id"
 
-# The catalogues and the manuals.
+# The catalogues and the manuals. The package's catalogues carry no date later than the
+# changelog's (debhelper clamps them, for reproducible builds): the messages are compared.
+messages_of() {
+  msgunfmt "$1" | grep -v -e '^"PO-Revision-Date: ' -e '^"POT-Creation-Date: '
+}
 for lang in $languages; do
   packaged=$root/usr/share/locale/$lang/LC_MESSAGES/toolrack.mo
   built=$built_locales/$lang/LC_MESSAGES/toolrack.mo
   [ -f "$packaged" ] && [ -f "$built" ] &&
-    [ "$(msgunfmt "$packaged")" = "$(msgunfmt "$built")" ] ||
+    [ "$(messages_of "$packaged")" = "$(messages_of "$built")" ] ||
     fail "the packaged $lang catalogue does not hold the messages of $built"
 done
 gzip -dc "$root/usr/share/man/man1/halto.1.gz" | mandoc -Tlint || fail "the packaged manual page does not lint clean"
