@@ -33,9 +33,7 @@ bool could_be_completed(const unsigned char *bytes, size_t n, const mbstate_t &s
 // Whether a shell reads byte `b` specially where it stands inside a character: in the
 // encodings whose characters may end in an ASCII byte, the shell may see it on its own.
 bool special_to_shell_inside(unsigned char b) {
-  for (const char *c = "[\\^`|"; *c != '\0'; ++c)
-    if (b == static_cast<unsigned char>(*c)) return true;
-  return false;
+  return memchr("[\\^`|", b, 5) != nullptr;
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ struct pass_settings {
 // The settings of `style` with the omit bit `omit_bit` (QUOTING_FLAG_OMIT_OUTER_QUOTES); the
 // custom style's quotes are `left_quote` and `right_quote`. Not for the locale styles, which
 // have become custom before.
-pass_settings settings_of(quoting_style style, bool omit_bit, const char *left_quote,
+constexpr pass_settings settings_of(quoting_style style, bool omit_bit, const char *left_quote,
                           const char *right_quote) {
   using qs = quoting_style;
   switch (style) {
@@ -120,12 +120,12 @@ pass_settings settings_of(quoting_style style, bool omit_bit, const char *left_q
 
 // Whether a shell reads what `s` leaves unquoted: then every byte that a shell reads specially
 // needs the quotes, a character's later bytes and the empty text included.
-bool bare_shell_text(const pass_settings &s) {
+constexpr bool bare_shell_text(const pass_settings &s) {
   return s.run_style == quoting_style::shell_always && s.omitting_quotes;
 }
 
 // Whether the closing quote of `s` is looked for in the input, to be escaped there.
-bool closing_quote_checked(const pass_settings &s) {
+constexpr bool closing_quote_checked(const pass_settings &s) {
   return s.escapes_on && s.run_style != quoting_style::shell_always && s.closing_quote[0] != '\0';
 }
 
@@ -173,41 +173,40 @@ constexpr byte_class_table make_byte_classes() {
 constexpr byte_class_table byte_classes = make_byte_classes();
 
 // What a pass does with a byte where it stands. Every escape, and every action that may write
-// one, ends a pass that leaves its quotes off (begin_escape).
+// one, ends a pass that leaves its quotes off (put_needing_quotes).
 enum class action : unsigned char {
-  copy,                    // the byte as it is
-  escape,                  // a backslash, then the byte's escape letter or the byte itself
-  octal_escape,            // a backslash and the byte's three octal digits
-  nul_escape,              // \0, or \000 where a digit follows
-  drop,                    // nothing: a NUL left out
-  shell_apostrophe,        // '\'' in a shell run
-  needs_quotes,            // the pass ends in the outer-quote fallback
-  brace,                   // needs the quotes alone or before a later '}'; else stands alone
-  first_special,           // needs the quotes as the first byte; else stands alone
-  trigraph,                // breaks a C trigraph that begins here; else stands alone
-  closing_quote,           // escaped where the closing quote begins here; else copied
-  sequence,                // the character that begins here decides
-  closing_quote_sequence,  // the same, after a backslash where the closing quote begins here
-};
-
-// A byte's rule in a pass: its action, and whether it is escaped where it stands alone (the
-// call's escape set holds it), for the actions that may leave it alone.
-struct byte_rule {
-  action act;
-  bool escaped_alone;
+  copy,                              // the byte as it is
+  escape,                            // a backslash, then the byte's escape letter or the byte
+  octal_escape,                      // a backslash and the byte's three octal digits
+  nul_escape,                        // \0, or \000 where a digit follows
+  drop,                              // nothing: a NUL left out
+  shell_apostrophe,                  // '\'' in a shell run
+  needs_quotes,                      // the pass ends in the outer-quote fallback
+  brace,                             // needs the quotes alone or before a later '}'; else copied
+  first_special,                     // needs the quotes as the first byte; else copied
+  trigraph,                          // breaks a C trigraph that begins here; else copied
+  trigraph_or_escape,                // the same, but escaped where no trigraph begins
+  closing_quote,                     // escaped where the closing quote begins here; else copied
+  sequence,                          // the character it begins decides; a byte alone is copied
+  sequence_or_escape,                // the same, but a byte alone is escaped
+  closing_quote_sequence,            // a sequence, after a backslash where the closing quote
+                                     // begins here
+  closing_quote_sequence_or_escape,  // the same, but a byte alone is escaped
 };
 
 // The letters and digits that read as another escape after a backslash in C (and, for "e" and
 // "E", in the compilers that know the escape character).
-bool forms_other_escape(unsigned char b) {
+constexpr bool forms_other_escape(unsigned char b) {
   for (const char *c = "abefnrtuUvxE01234567"; *c != '\0'; ++c)
     if (b == static_cast<unsigned char>(*c)) return true;
   return false;
 }
 
 // The rule of byte `b` in a pass of `s` with `flags`; `in_set` tells whether the call's extra
-// escape set holds it.
-byte_rule rule_of(unsigned char b, const pass_settings &s, int flags, bool in_set) {
+// escape set holds it. Beyond the style and the omit bit, the call changes the rules of NUL
+// (QUOTING_FLAG_OMIT_NULS), '?' (QUOTING_FLAG_BREAK_TRIGRAPHS), the backslash and a custom
+// closing quote's first byte, and those of the set's bytes: pass_rules works them out again.
+constexpr action rule_of(unsigned char b, const pass_settings &s, int flags, bool in_set) {
   const bool shell_run = s.run_style == quoting_style::shell_always;
   const bool bare = bare_shell_text(s);
   const bool e = s.escapes_on;
@@ -215,7 +214,7 @@ byte_rule rule_of(unsigned char b, const pass_settings &s, int flags, bool in_se
   // left off (a byte of it then brings them in).
   const bool escaped_alone = in_set && ((e && !shell_run) || s.omitting_quotes);
   // A byte of the set whose backslash form would read as another byte gets its octal escape.
-  if (escaped_alone && forms_other_escape(b)) return {action::octal_escape, true};
+  if (escaped_alone && forms_other_escape(b)) return action::octal_escape;
   const action alone = escaped_alone ? action::escape : action::copy;
   action act = alone;
   switch (byte_classes.of[b]) {
@@ -243,16 +242,17 @@ byte_rule rule_of(unsigned char b, const pass_settings &s, int flags, bool in_se
       if (bare)
         act = action::needs_quotes;
       else if (s.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
-        act = action::trigraph;
+        act = escaped_alone ? action::trigraph_or_escape : action::trigraph;
       break;
     case byte_class::apostrophe:
       if (shell_run) act = bare ? action::needs_quotes : action::shell_apostrophe;
       break;
     case byte_class::brace:
-      if (bare) act = action::brace;
+      // An escaped brace ends a bare pass wherever it stands.
+      if (bare && !escaped_alone) act = action::brace;
       break;
     case byte_class::hash_or_tilde:
-      if (bare) act = action::first_special;
+      if (bare && !escaped_alone) act = action::first_special;
       break;
     case byte_class::shell_special:
       if (bare) act = action::needs_quotes;
@@ -260,14 +260,75 @@ byte_rule rule_of(unsigned char b, const pass_settings &s, int flags, bool in_se
     case byte_class::safe:
       break;
     case byte_class::other:
-      act = action::sequence;
+      act = escaped_alone ? action::sequence_or_escape : action::sequence;
       break;
   }
   if (closing_quote_checked(s) && b == static_cast<unsigned char>(s.closing_quote[0])) {
+    // A byte of the set is escaped there as elsewhere.
     if (act == action::copy) act = action::closing_quote;
     if (act == action::sequence) act = action::closing_quote_sequence;
+    if (act == action::sequence_or_escape) act = action::closing_quote_sequence_or_escape;
   }
-  return {act, escaped_alone};
+  return act;
+}
+
+// The rules of every byte value in a pass.
+struct rule_table {
+  action of[256];
+};
+
+// The styles with tables of their own, in enumeration order; the locale styles run as custom.
+constexpr quoting_style table_styles[] = {
+    quoting_style::literal,      quoting_style::shell,
+    quoting_style::shell_always, quoting_style::shell_escape,
+    quoting_style::shell_escape_always, quoting_style::c,
+    quoting_style::c_maybe,      quoting_style::escape,
+    quoting_style::custom,
+};
+constexpr size_t table_style_count = sizeof table_styles / sizeof table_styles[0];
+
+constexpr bool table_styles_follow_the_enumeration() {
+  for (size_t k = 0; k + 1 < table_style_count; ++k)
+    if (static_cast<size_t>(table_styles[k]) != k) return false;
+  return table_styles[table_style_count - 1] == quoting_style::custom;
+}
+static_assert(table_styles_follow_the_enumeration());
+
+struct style_tables {
+  rule_table of[table_style_count][2];  // [style][omit bit]
+};
+
+// Each style's rules, with the omit bit and without, for a call with no other flag, no escape
+// set and no custom quotes.
+constexpr style_tables make_style_tables() {
+  style_tables tables{};
+  for (size_t k = 0; k < table_style_count; ++k)
+    for (int omit_bit = 0; omit_bit < 2; ++omit_bit) {
+      const pass_settings s = settings_of(table_styles[k], omit_bit != 0, "", "");
+      for (int b = 0; b < 256; ++b)
+        tables.of[k][omit_bit].of[b] = rule_of(static_cast<unsigned char>(b), s, 0, false);
+    }
+  return tables;
+}
+
+constexpr style_tables style_rules = make_style_tables();
+
+// The rules of a pass of `s` in `style`, not a locale style, with `flags` and `escaped_chars`:
+// the style's table, with the bytes that the call changes worked out again.
+void pass_rules(rule_table &rules, quoting_style style, const pass_settings &s, int flags,
+                const uint32_t *escaped_chars) {
+  const size_t k = style == quoting_style::custom ? table_style_count - 1
+                                                  : static_cast<size_t>(style);
+  rules = style_rules.of[k][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
+  const unsigned char changed[] = {'\0', '?', '\\',
+                                   static_cast<unsigned char>(s.closing_quote[0])};
+  for (unsigned char b : changed) rules.of[b] = rule_of(b, s, flags, false);
+  for (int word = 0; escaped_chars != nullptr && word < 8; ++word)
+    for (int bit = 0; escaped_chars[word] != 0 && bit < 32; ++bit)
+      if (((escaped_chars[word] >> bit) & 1) != 0) {
+        const auto b = static_cast<unsigned char>(word * 32 + bit);
+        rules.of[b] = rule_of(b, s, flags, true);
+      }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,7 +365,7 @@ void put_plain(output &o, unsigned char b) {
 struct quoting_pass {
   const unsigned char *input;
   size_t input_size;  // measured: never SIZE_MAX
-  byte_rule rules[256];
+  rule_table rules;
   bool shell_run;             // escapes stand in dollar segments
   bool escapes_on;            // unprintable characters are written as octal escapes
   bool omitting_quotes;       // the outer quotes are left off
@@ -422,10 +483,10 @@ bool apply_rules(quoting_pass &p, output &o) {
   size_t i = 0;
   while (i < p.input_size) {
     const unsigned char b = p.input[i];
-    const byte_rule rule = p.rules[b];
+    const action act = p.rules.of[b];
     size_t next = i + 1;
     bool written = true;
-    switch (rule.act) {
+    switch (act) {
       case action::copy:
         put_plain(o, b);
         break;
@@ -449,28 +510,34 @@ bool apply_rules(quoting_pass &p, output &o) {
         written = false;
         break;
       case action::brace:
-        written = !brace_needs_quotes(p, i) && put_alone(p, o, b, rule.escaped_alone);
+        written = !brace_needs_quotes(p, i);
+        if (written) put_plain(o, b);
         break;
       case action::first_special:
-        written = i != 0 && put_alone(p, o, b, rule.escaped_alone);
+        written = i != 0;
+        if (written) put_plain(o, b);
         break;
       case action::trigraph:
+      case action::trigraph_or_escape:
         // The third byte follows its own rule.
         if (trigraph_at(p, i)) {
           written = put_needing_quotes(p, o, "?\"\"?");
           next = i + 2;
         } else {
-          written = put_alone(p, o, b, rule.escaped_alone);
+          written = put_alone(p, o, b, act == action::trigraph_or_escape);
         }
         break;
       case action::closing_quote:
         written = put_alone(p, o, b, closing_quote_at(p, i));
         break;
       case action::sequence:
-        written = put_sequence(p, o, i, rule.escaped_alone, false, next);
+      case action::sequence_or_escape:
+        written = put_sequence(p, o, i, act == action::sequence_or_escape, false, next);
         break;
       case action::closing_quote_sequence:
-        written = put_sequence(p, o, i, rule.escaped_alone, closing_quote_at(p, i), next);
+      case action::closing_quote_sequence_or_escape:
+        written = put_sequence(p, o, i, act == action::closing_quote_sequence_or_escape,
+                               closing_quote_at(p, i), next);
         break;
     }
     if (!written) return false;
@@ -490,10 +557,7 @@ bool quote_pass(char *out, size_t out_size, const unsigned char *input, size_t i
   quoting_pass p;
   p.input = input;
   p.input_size = input_size;
-  for (int b = 0; b < 256; ++b) {
-    const bool in_set = escaped_chars != nullptr && ((escaped_chars[b / 32] >> (b % 32)) & 1) != 0;
-    p.rules[b] = rule_of(static_cast<unsigned char>(b), s, flags, in_set);
-  }
+  pass_rules(p.rules, style, s, flags, escaped_chars);
   p.shell_run = s.run_style == quoting_style::shell_always;
   p.escapes_on = s.escapes_on;
   p.omitting_quotes = s.omitting_quotes;
