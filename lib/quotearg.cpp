@@ -89,8 +89,8 @@ struct pass_settings {
 // The settings of `style` with the omit bit `omit_bit` (QUOTING_FLAG_OMIT_OUTER_QUOTES); the
 // custom style's quotes are `left_quote` and `right_quote`. Not for the locale styles, which
 // have become custom before.
-constexpr pass_settings settings_of(quoting_style style, bool omit_bit, const char *left_quote,
-                          const char *right_quote) {
+constexpr pass_settings settings_of(quoting_style style, bool omit_bit,
+                                    const char *left_quote, const char *right_quote) {
   using qs = quoting_style;
   switch (style) {
     case qs::literal:
@@ -279,10 +279,9 @@ struct rule_table {
 
 // The styles with tables of their own, in enumeration order; the locale styles run as custom.
 constexpr quoting_style table_styles[] = {
-    quoting_style::literal,      quoting_style::shell,
-    quoting_style::shell_always, quoting_style::shell_escape,
-    quoting_style::shell_escape_always, quoting_style::c,
-    quoting_style::c_maybe,      quoting_style::escape,
+    quoting_style::literal,      quoting_style::shell,   quoting_style::shell_always,
+    quoting_style::shell_escape, quoting_style::shell_escape_always,
+    quoting_style::c,            quoting_style::c_maybe, quoting_style::escape,
     quoting_style::custom,
 };
 constexpr size_t table_style_count = sizeof table_styles / sizeof table_styles[0];
