@@ -102,6 +102,15 @@ const char *lookup_charset_alias(const char *aliases, const char *codeset) {
   return *codeset != '\0' ? codeset : "ASCII";
 }
 
+bool names_encoding(const char *name, const char *expected) {
+  for (; *expected != '\0'; ++name, ++expected) {
+    char c = *name;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != *expected) return false;
+  }
+  return *name == '\0';
+}
+
 const char *locale_charset() {
   if (!charset_aliases_read) {
     const char *directory = getenv("CHARSETALIASDIR");

@@ -22,13 +22,6 @@ const char *lookup_charset_alias(const char *aliases, const char *codeset);
 
 /// Whether the encoding name `name` is `expected`, an upper-case name, with its ASCII letters in
 /// either case.
-inline bool names_encoding(const char *name, const char *expected) {
-  for (; *expected != '\0'; ++name, ++expected) {
-    char c = *name;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != *expected) return false;
-  }
-  return *name == '\0';
-}
+bool names_encoding(const char *name, const char *expected);
 
 #endif  // HALTO_LOCALE_CHARSET_H

@@ -4,9 +4,6 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "char_sequence.h"
 #include "locale_charset.h"
@@ -36,7 +33,104 @@ quoting_options fallback_quoting_options;
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// The engine's tables.
+// Quotation marks of the locale.
+
+constexpr char utf8_opening_mark[] = "\xE2\x80\x98";  // U+2018
+constexpr char utf8_closing_mark[] = "\xE2\x80\x99";  // U+2019
+constexpr char gb18030_opening_mark[] = "\xA1\xAE";   // U+2018
+constexpr char gb18030_closing_mark[] = "\xA1\xAF";   // U+2019
+
+// TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
+// translation sets the mark that your language uses, for example "„" in German.
+constexpr char opening_mark_message[] = gettext_noop("`");
+// TRANSLATORS: the closing quotation mark around a quoted name, as in `name'. A
+// translation sets the mark that your language uses, for example "“" in German.
+constexpr char closing_mark_message[] = gettext_noop("'");
+
+// The mark for `message`: the grave accent asks for the opening mark, the apostrophe for the
+// closing one. A translation wins; then the encoding decides; ASCII marks are the last resort.
+const char *gettext_quote(const char *message, quoting_style style) {
+  const char *translation = translate(message);
+  if (translation != message) return translation;
+  const char *charset = locale_charset();
+  bool opening = message[0] == '`';
+  if (names_encoding(charset, "UTF-8")) return opening ? utf8_opening_mark : utf8_closing_mark;
+  if (names_encoding(charset, "GB18030"))
+    return opening ? gb18030_opening_mark : gb18030_closing_mark;
+  return style == quoting_style::clocale ? "\"" : "'";
+}
+
+// The locale styles quote as the custom style does, with the locale's marks for its quotes:
+// where `style` is one of them, it becomes custom and the marks are looked up. A caller that
+// runs the engine twice does this first, so that the marks are looked up once.
+void custom_with_locale_marks(quoting_style &style, const char *&left_quote,
+                              const char *&right_quote) {
+  if (style != quoting_style::locale && style != quoting_style::clocale) return;
+  left_quote = gettext_quote(opening_mark_message, style);
+  right_quote = gettext_quote(closing_mark_message, style);
+  style = quoting_style::custom;
+}
+
+// ---------------------------------------------------------------------------------------------
+// How a style runs a pass.
+
+// A style's working state: the style its byte rules run under (the shell styles run as
+// shell_always, c_maybe as c), whether bytes that need it are written as backslash escapes,
+// whether the outer quotes are left off (what needs them then ends the pass in the outer-quote
+// fallback), and its quotes; an empty closing quote is none.
+struct pass_settings {
+  quoting_style run_style;
+  bool escapes_on;
+  bool omitting_quotes;
+  const char *opening_quote;
+  const char *closing_quote;
+};
+
+// The settings of `style` with the omit bit `omit_bit` (QUOTING_FLAG_OMIT_OUTER_QUOTES); the
+// custom style's quotes are `left_quote` and `right_quote`. Not for the locale styles, which
+// have become custom before.
+constexpr pass_settings settings_of(quoting_style style, bool omit_bit,
+                                    const char *left_quote, const char *right_quote) {
+  using qs = quoting_style;
+  switch (style) {
+    case qs::literal:
+      return {qs::literal, false, false, "", ""};
+    case qs::shell:
+      return {qs::shell_always, false, true, "'", "'"};
+    case qs::shell_always:
+      return {qs::shell_always, false, omit_bit, "'", "'"};
+    case qs::shell_escape:
+      return {qs::shell_always, true, true, "'", "'"};
+    case qs::shell_escape_always:
+      // With the omit bit it runs as the shell style: escapes off.
+      return {qs::shell_always, !omit_bit, omit_bit, "'", "'"};
+    case qs::c:
+      return {qs::c, true, omit_bit, "\"", "\""};
+    case qs::c_maybe:
+      return {qs::c, true, true, "\"", "\""};
+    case qs::escape:
+      return {qs::escape, true, false, "", ""};
+    case qs::locale:
+    case qs::clocale:
+    case qs::custom:
+      break;
+  }
+  return {qs::custom, true, omit_bit, left_quote, right_quote};
+}
+
+// Whether a shell reads what `s` leaves unquoted: then every byte that a shell reads specially
+// needs the quotes, a character's later bytes and the empty text included.
+constexpr bool bare_shell_text(const pass_settings &s) {
+  return s.run_style == quoting_style::shell_always && s.omitting_quotes;
+}
+
+// Whether the closing quote of `s` is looked for in the input, to be escaped there.
+constexpr bool closing_quote_checked(const pass_settings &s) {
+  return s.escapes_on && s.run_style != quoting_style::shell_always && s.closing_quote[0] != '\0';
+}
+
+// ---------------------------------------------------------------------------------------------
+// What each byte does in a pass.
 
 enum class byte_class : unsigned char {
   nul,
@@ -49,7 +143,7 @@ enum class byte_class : unsigned char {
   hash_or_tilde,
   shell_special,
   safe,
-  other,  // decided by the character-set functions
+  other,  // the character it begins decides
 };
 
 struct byte_class_table {
@@ -78,112 +172,26 @@ constexpr byte_class_table make_byte_classes() {
 
 constexpr byte_class_table byte_classes = make_byte_classes();
 
-// How a style sets up the working state of a pass: its run style, whether escapes are on,
-// whether the outer quotes are being left off, and which quotes it writes (the locale styles'
-// marks are looked up before the pass). The omit bit is QUOTING_FLAG_OMIT_OUTER_QUOTES.
-enum class esc : unsigned char { off, on, unless_bit };
-enum class omit : unsigned char { never, always, if_bit };
-enum class marks : unsigned char { none, apostrophe, double_quote, given };  // given: by the caller
-
-struct style_setup {
-  quoting_style style;
-  quoting_style run_style;
-  esc escapes;
-  omit omission;
-  marks quote_marks;
-};
-
-using qs = quoting_style;
-// clang-format off
-constexpr style_setup style_setups[] = {
-    {qs::literal,             qs::literal,      esc::off,        omit::never,  marks::none},
-    {qs::shell,               qs::shell_always, esc::off,        omit::always, marks::apostrophe},
-    {qs::shell_always,        qs::shell_always, esc::off,        omit::if_bit, marks::apostrophe},
-    {qs::shell_escape,        qs::shell_always, esc::on,         omit::always, marks::apostrophe},
-    {qs::shell_escape_always, qs::shell_always, esc::unless_bit, omit::if_bit, marks::apostrophe},
-    {qs::c,                   qs::c,            esc::on,         omit::if_bit, marks::double_quote},
-    {qs::c_maybe,             qs::c,            esc::on,         omit::always, marks::double_quote},
-    {qs::escape,              qs::escape,       esc::on,         omit::never,  marks::none},
-    {qs::locale,              qs::locale,       esc::on,         omit::if_bit, marks::given},
-    {qs::clocale,             qs::clocale,      esc::on,         omit::if_bit, marks::given},
-    {qs::custom,              qs::custom,       esc::on,         omit::if_bit, marks::given},
-};
-// clang-format on
-
-constexpr size_t style_count = sizeof style_setups / sizeof style_setups[0];
-
-constexpr bool rows_follow_the_enumeration() {
-  for (size_t k = 0; k < style_count; ++k)
-    if (static_cast<size_t>(style_setups[k].style) != k) return false;
-  return true;
-}
-static_assert(rows_follow_the_enumeration());
-static_assert(style_count == static_cast<size_t>(quoting_style::custom) + 1);
-
-// ---------------------------------------------------------------------------------------------
-// Quotation marks of the locale.
-
-constexpr char utf8_opening_mark[] = "\xE2\x80\x98";  // U+2018
-constexpr char utf8_closing_mark[] = "\xE2\x80\x99";  // U+2019
-constexpr char gb18030_opening_mark[] = "\xA1\xAE";   // U+2018
-constexpr char gb18030_closing_mark[] = "\xA1\xAF";   // U+2019
-
-// TRANSLATORS: the opening quotation mark around a quoted name, as in `name'. A
-// translation sets the mark that your language uses, for example "„" in German.
-constexpr char opening_mark_message[] = gettext_noop("`");
-// TRANSLATORS: the closing quotation mark around a quoted name, as in `name'. A
-// translation sets the mark that your language uses, for example "“" in German.
-constexpr char closing_mark_message[] = gettext_noop("'");
-
-// The mark for `message`: the grave accent asks for the opening mark, the apostrophe for the
-// closing one. A translation wins; then the encoding decides; ASCII marks are the last resort.
-// Out of line: inlined into the entry points, it cost every literal call two instructions.
-[[gnu::noinline]] const char *gettext_quote(const char *message, quoting_style style) {
-  const char *translation = translate(message);
-  if (translation != message) return translation;
-  const char *charset = locale_charset();
-  bool opening = message[0] == '`';
-  if (names_encoding(charset, "UTF-8")) return opening ? utf8_opening_mark : utf8_closing_mark;
-  if (names_encoding(charset, "GB18030"))
-    return opening ? gb18030_opening_mark : gb18030_closing_mark;
-  return style == quoting_style::clocale ? "\"" : "'";
-}
-
-// The locale styles quote as the custom style does with the locale's marks for its quotes:
-// where `style` is one of them, it becomes custom and the marks are looked up, here alone. A
-// caller that quotes twice asks once.
-void take_locale_marks(quoting_style &style, const char *&left_quote, const char *&right_quote) {
-  if (style != quoting_style::locale && style != quoting_style::clocale) return;
-  left_quote = gettext_quote(opening_mark_message, style);
-  right_quote = gettext_quote(closing_mark_message, style);
-  style = quoting_style::custom;
-}
-
-// ---------------------------------------------------------------------------------------------
-// What each byte does in a pass.
-
-// A pass's byte rules, each byte value's rule worked out once from the pass's settings.
+// What a pass does with a byte where it stands. Every escape, and every action that may write
+// one, ends a pass that leaves its quotes off (put_needing_quotes).
 enum class action : unsigned char {
-  copy,              // the byte as it is; runs of such bytes are copied in one go
-  escape,            // a backslash, then the byte's escape letter or the byte itself
-  octal_escape,      // a byte of the extra escape set whose backslash form means another one
-  fallback,          // the pass, leaving its quotes off, ends in the outer-quote fallback
-  nul_escape,        // \0, or \000 before a digit where the digit would be read into it
-  nul_plain,         // a NUL where escapes are off: dropped on request, else written
-  shell_apostrophe,  // '\'' in a shell run
-  trigraph_start,    // a question mark that may begin a C trigraph
-  brace,             // special to a shell as the whole input, or as "{" with a "}" after it
-  first_special,     // a hash or tilde, which a shell reads as special at position 0
-  sequence,          // class other: the character set decides
-};
-
-// The settings that decide the rules of a pass.
-struct pass_kind {
-  quoting_style run_style;
-  bool escapes_on;
-  bool omitting_quotes;
-  bool break_trigraphs;
-  bool closing_quote;  // a closing quote of at least one byte
+  copy,                              // the byte as it is
+  escape,                            // a backslash, then the byte's escape letter or the byte
+  octal_escape,                      // a backslash and the byte's three octal digits
+  nul_escape,                        // \0, or \000 where a digit follows
+  drop,                              // nothing: a NUL left out
+  shell_apostrophe,                  // '\'' in a shell run
+  needs_quotes,                      // the pass ends in the outer-quote fallback
+  brace,                             // needs the quotes alone or before a later '}'; else copied
+  first_special,                     // needs the quotes as the first byte; else copied
+  trigraph,                          // breaks a C trigraph that begins here; else copied
+  trigraph_or_escape,                // the same, but escaped where no trigraph begins
+  closing_quote,                     // escaped where the closing quote begins here; else copied
+  sequence,                          // the character it begins decides; a byte alone is copied
+  sequence_or_escape,                // the same, but a byte alone is escaped
+  closing_quote_sequence,            // a sequence, after a backslash where the closing quote
+                                     // begins here
+  closing_quote_sequence_or_escape,  // the same, but a byte alone is escaped
 };
 
 // The letters and digits that read as another escape after a backslash in C (and, for "e" and
@@ -194,164 +202,132 @@ constexpr bool forms_other_escape(unsigned char b) {
   return false;
 }
 
-// The rule of byte `b` in a pass of `kind`; `in_set` tells whether the extra escape set holds
-// it, where the pass consults the set.
-constexpr action rule_of(unsigned char b, const pass_kind &kind, bool in_set) {
-  const bool shell_run = kind.run_style == quoting_style::shell_always;
-  const bool e = kind.escapes_on;
-  const bool o = kind.omitting_quotes;
-  const action escaped = o ? action::fallback : action::escape;  // an escape ends an omitting pass
+// The rule of byte `b` in a pass of `s` with `flags`; `in_set` tells whether the call's extra
+// escape set holds it. Beyond the style and the omit bit, the call changes the rules of NUL
+// (QUOTING_FLAG_OMIT_NULS), '?' (QUOTING_FLAG_BREAK_TRIGRAPHS), the backslash and a custom
+// closing quote's first byte, and those of the set's bytes: pass_rules works them out again.
+constexpr action rule_of(unsigned char b, const pass_settings &s, int flags, bool in_set) {
+  const bool shell_run = s.run_style == quoting_style::shell_always;
+  const bool bare = bare_shell_text(s);
+  const bool e = s.escapes_on;
+  // The escape set counts where bytes are escaped outside a shell run, and where quotes are
+  // left off (a byte of it then brings them in).
+  const bool escaped_alone = in_set && ((e && !shell_run) || s.omitting_quotes);
   // A byte of the set whose backslash form would read as another byte gets its octal escape.
-  const action set_escape = escaped == action::escape && forms_other_escape(b)
-                                ? action::octal_escape
-                                : escaped;
-  const action tail = in_set ? set_escape : action::copy;
-  const action shell_special = shell_run && o ? action::fallback : tail;
+  if (escaped_alone && forms_other_escape(b)) return action::octal_escape;
+  const action alone = escaped_alone ? action::escape : action::copy;
+  action act = alone;
   switch (byte_classes.of[b]) {
     case byte_class::nul:
-      return e ? (o ? action::fallback : action::nul_escape) : action::nul_plain;
+      act = e                                        ? action::nul_escape
+            : (flags & QUOTING_FLAG_OMIT_NULS) != 0 ? action::drop
+                                                     : alone;
+      break;
     case byte_class::shell_letter_escape:
-      if (shell_run && o) return action::fallback;
-      [[fallthrough]];
+      act = bare ? action::needs_quotes : e ? action::escape : alone;
+      break;
     case byte_class::letter_escape:
-      return e ? escaped : tail;
+      act = e ? action::escape : alone;
+      break;
     case byte_class::backslash:
-      if (shell_run) return o ? action::fallback : action::copy;  // never escaped, never in a set
-      if (e && o && kind.closing_quote) return action::copy;       // a single backslash is safe
-      return e ? escaped : tail;
+      // Never escaped in a shell run; a single backslash is safe where quotes are left off.
+      if (shell_run)
+        act = bare ? action::needs_quotes : action::copy;
+      else if (e && s.omitting_quotes && s.closing_quote[0] != '\0')
+        act = action::copy;
+      else if (e)
+        act = action::escape;
+      break;
     case byte_class::question_mark:
-      if (shell_run) return shell_special;
-      return kind.run_style == quoting_style::c && kind.break_trigraphs ? action::trigraph_start
-                                                                        : tail;
+      if (bare)
+        act = action::needs_quotes;
+      else if (s.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
+        act = escaped_alone ? action::trigraph_or_escape : action::trigraph;
+      break;
     case byte_class::apostrophe:
-      if (shell_run) return o ? action::fallback : action::shell_apostrophe;
-      return tail;
+      if (shell_run) act = bare ? action::needs_quotes : action::shell_apostrophe;
+      break;
     case byte_class::brace:
-      return shell_special == action::fallback && tail != action::fallback ? action::brace
-                                                                          : tail;
+      // An escaped brace ends a bare pass wherever it stands.
+      if (bare && !escaped_alone) act = action::brace;
+      break;
     case byte_class::hash_or_tilde:
-      return shell_special == action::fallback && tail != action::fallback ? action::first_special
-                                                                          : tail;
+      if (bare && !escaped_alone) act = action::first_special;
+      break;
     case byte_class::shell_special:
-      return shell_special;
+      if (bare) act = action::needs_quotes;
+      break;
     case byte_class::safe:
-      return tail;
+      break;
     case byte_class::other:
+      act = escaped_alone ? action::sequence_or_escape : action::sequence;
       break;
   }
-  return action::sequence;
-}
-
-// The printable ASCII bytes that a pass copies in runs and can find 16 at a time: either the
-// bytes 0x20 to 0x7E less the excluded ones, or the always-safe class only; or none.
-enum class plain_mode : unsigned char { range, safe_class, none };
-
-struct plain_set {
-  plain_mode mode;
-  unsigned char excluded[4];  // '@' fills unused places: it is of class other, never copied
-};
-
-// Takes byte `b` out of `set`; a range set gives up when its places are full, and a set of the
-// always-safe class when that is where `b` belongs.
-constexpr void exclude(plain_set &set, unsigned char b) {
-  if (set.mode == plain_mode::safe_class && byte_classes.of[b] == byte_class::safe)
-    set.mode = plain_mode::none;
-  // '@' stays excluded in the last place.
-  if (set.mode != plain_mode::range || b < 0x20 || b >= 0x7F || b == '@') return;
-  for (int k = 0; k < 3; ++k)
-    if (set.excluded[k] == '@' || set.excluded[k] == b) {
-      set.excluded[k] = b;
-      return;
-    }
-  set.mode = plain_mode::none;
-}
-
-// A pass's rules for all 256 bytes before its escape set and run-time quotes, its plain set,
-// and its fixed quote (the apostrophe or the double quotation mark; null for none or for
-// quotes that the caller gives).
-struct pass_table {
-  pass_kind kind;
-  bool shell_run;
-  bool consults_set;        // the tail looks bytes up in the extra escape set
-  int closing_quote_start;  // the fixed closing quote where it is checked, else -1
-  action actions[256];
-  plain_set plain;          // a fixed closing quote excluded
-  char quote[2];            // the fixed quote as a string; empty for none or given quotes
-};
-
-constexpr pass_table make_pass_table(const style_setup &setup, bool omit_bit) {
-  pass_table t{};
-  t.kind.run_style = setup.run_style;
-  t.kind.escapes_on = setup.escapes == esc::on || (setup.escapes == esc::unless_bit && !omit_bit);
-  t.kind.omitting_quotes =
-      setup.omission == omit::always || (setup.omission == omit::if_bit && omit_bit);
-  t.kind.break_trigraphs = false;
-  t.kind.closing_quote = setup.quote_marks != marks::none;  // given quotes: until known empty
-  t.shell_run = setup.run_style == quoting_style::shell_always;
-  t.consults_set = (t.kind.escapes_on && !t.shell_run) || t.kind.omitting_quotes;
-  if (setup.quote_marks == marks::apostrophe) t.quote[0] = '\'';
-  if (setup.quote_marks == marks::double_quote) t.quote[0] = '"';
-  t.closing_quote_start =
-      t.kind.escapes_on && !t.shell_run && t.quote[0] != '\0' ? t.quote[0] : -1;
-  for (int b = 0; b < 256; ++b)
-    t.actions[b] = rule_of(static_cast<unsigned char>(b), t.kind, false);
-  // The copied bytes of 0x20 to 0x7E: few exceptions, or exactly the always-safe class.
-  t.plain = plain_set{plain_mode::range, {'@', '@', '@', '@'}};
-  bool safe_class_only = true;
-  for (int b = 0x20; b < 0x7F; ++b) {
-    const bool copied = t.actions[b] == action::copy;
-    if (!copied) exclude(t.plain, static_cast<unsigned char>(b));
-    safe_class_only = safe_class_only && copied == (byte_classes.of[b] == byte_class::safe);
+  if (closing_quote_checked(s) && b == static_cast<unsigned char>(s.closing_quote[0])) {
+    // A byte of the set is escaped there as elsewhere.
+    if (act == action::copy) act = action::closing_quote;
+    if (act == action::sequence) act = action::closing_quote_sequence;
+    if (act == action::sequence_or_escape) act = action::closing_quote_sequence_or_escape;
   }
-  if (t.plain.mode == plain_mode::none && safe_class_only) t.plain.mode = plain_mode::safe_class;
-  if (t.closing_quote_start >= 0) exclude(t.plain, static_cast<unsigned char>(t.quote[0]));
-  return t;
+  return act;
 }
 
-struct pass_table_set {
-  pass_table of[style_count][2];  // [style][omit bit]
+// The rules of every byte value in a pass.
+struct rule_table {
+  action of[256];
 };
 
-constexpr pass_table_set make_pass_tables() {
-  pass_table_set tables{};
-  for (size_t k = 0; k < style_count; ++k)
-    for (int omit_bit = 0; omit_bit < 2; ++omit_bit)
-      tables.of[k][omit_bit] = make_pass_table(style_setups[k], omit_bit != 0);
+// The styles with tables of their own, in enumeration order; the locale styles run as custom.
+constexpr quoting_style table_styles[] = {
+    quoting_style::literal,      quoting_style::shell,   quoting_style::shell_always,
+    quoting_style::shell_escape, quoting_style::shell_escape_always,
+    quoting_style::c,            quoting_style::c_maybe, quoting_style::escape,
+    quoting_style::custom,
+};
+constexpr size_t table_style_count = sizeof table_styles / sizeof table_styles[0];
+
+constexpr bool table_styles_follow_the_enumeration() {
+  for (size_t k = 0; k + 1 < table_style_count; ++k)
+    if (static_cast<size_t>(table_styles[k]) != k) return false;
+  return table_styles[table_style_count - 1] == quoting_style::custom;
+}
+static_assert(table_styles_follow_the_enumeration());
+
+struct style_tables {
+  rule_table of[table_style_count][2];  // [style][omit bit]
+};
+
+// Each style's rules, with the omit bit and without, for a call with no other flag, no escape
+// set and no custom quotes.
+constexpr style_tables make_style_tables() {
+  style_tables tables{};
+  for (size_t k = 0; k < table_style_count; ++k)
+    for (int omit_bit = 0; omit_bit < 2; ++omit_bit) {
+      const pass_settings s = settings_of(table_styles[k], omit_bit != 0, "", "");
+      for (int b = 0; b < 256; ++b)
+        tables.of[k][omit_bit].of[b] = rule_of(static_cast<unsigned char>(b), s, 0, false);
+    }
   return tables;
 }
 
-constexpr pass_table_set pass_tables = make_pass_tables();
+constexpr style_tables style_rules = make_style_tables();
 
-// Every pass finds its plain bytes 16 at a time, with room left in its range for the
-// question mark of the trigraph rule and the first byte of a given closing quote.
-constexpr bool plain_sets_leave_room() {
-  for (const auto &row : pass_tables.of)
-    for (const pass_table &t : row) {
-      if (t.plain.mode == plain_mode::none) return false;
-      if (t.plain.mode == plain_mode::range && t.plain.excluded[2] != '@') return false;
-    }
-  return true;
-}
-static_assert(plain_sets_leave_room());
-
-// What follows the backslash of an escape of each byte: its letter, or the byte itself.
-struct escape_text_table {
-  char of[256];
-};
-
-constexpr escape_text_table make_escape_texts() {
-  escape_text_table t{};
-  for (int b = 0; b < 256; ++b) t.of[b] = static_cast<char>(b);
-  const char *letters = "abfvtnr";
-  for (const char *c = "\a\b\f\v\t\n\r"; *c != '\0'; ++c, ++letters) t.of[+*c] = *letters;
-  return t;
-}
-
-constexpr escape_text_table escape_texts = make_escape_texts();
-
-// The third bytes that make "??" a C trigraph.
-bool is_trigraph_end(unsigned char b) {
-  return memchr("!'()-/<=>", b, 9) != nullptr;
+// The rules of a pass of `s` in `style`, not a locale style, with `flags` and `escaped_chars`:
+// the style's table, with the bytes that the call changes worked out again.
+void pass_rules(rule_table &rules, quoting_style style, const pass_settings &s, int flags,
+                const uint32_t *escaped_chars) {
+  const size_t k = style == quoting_style::custom ? table_style_count - 1
+                                                  : static_cast<size_t>(style);
+  rules = style_rules.of[k][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
+  const unsigned char changed[] = {'\0', '?', '\\',
+                                   static_cast<unsigned char>(s.closing_quote[0])};
+  for (unsigned char b : changed) rules.of[b] = rule_of(b, s, flags, false);
+  for (int word = 0; escaped_chars != nullptr && word < 8; ++word)
+    for (int bit = 0; escaped_chars[word] != 0 && bit < 32; ++bit)
+      if (((escaped_chars[word] >> bit) & 1) != 0) {
+        const auto b = static_cast<unsigned char>(word * 32 + bit);
+        rules.of[b] = rule_of(b, s, flags, true);
+      }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,94 +340,22 @@ struct output {
   bool dollar_segment_open;
 };
 
-[[gnu::always_inline]] inline void put(output &o, char c) {
+// Counts byte `c` and stores it if it fits: the one place that writes into `out`.
+void put(output &o, char c) {
   if (o.length < o.out_size) o.out[o.length] = c;
   ++o.length;
 }
 
-// Stores what fits of `count` bytes, with one test of the room.
-[[gnu::always_inline]] inline void put_bytes(output &o, const void *bytes, size_t count) {
-  if (o.length < o.out_size) {
-    const size_t room = o.out_size - o.length;
-    memcpy(o.out + o.length, bytes, count < room ? count : room);
-  }
-  o.length += count;
+void put_text(output &o, const char *text) {
+  for (; *text != '\0'; ++text) put(o, *text);
 }
 
-// put_bytes for a few bytes: a run between the characters of a text, a character, a shell's or
-// a trigraph's fixed bytes. Up to 16 by overlapping loads and stores of their ends: no call.
-[[gnu::always_inline]] inline void put_short(output &o, const void *from, size_t count) {
-  if (count > 16 || o.length >= o.out_size || o.out_size - o.length < count) {
-    put_bytes(o, from, count);
-    return;
-  }
-  const char *bytes = static_cast<const char *>(from);
-  char *to = o.out + o.length;
-  o.length += count;
-  auto copy_ends = [&](auto word) {
-    memcpy(&word, bytes, sizeof word);
-    memcpy(to, &word, sizeof word);
-    memcpy(&word, bytes + count - sizeof word, sizeof word);
-    memcpy(to + count - sizeof word, &word, sizeof word);
-  };
-  if (count >= 8)
-    copy_ends(uint64_t{});
-  else if (count >= 4)
-    copy_ends(uint32_t{});
-  else
-    for (size_t k = 0; k < count; ++k) to[k] = bytes[k];
-}
-
-// The two apostrophes that end an open dollar segment before a byte written as it is.
-[[gnu::always_inline]] inline void end_dollar_segment(output &o) {
-  if (o.dollar_segment_open) {
-    put_short(o, "''", 2);
-    o.dollar_segment_open = false;
-  }
-}
-
-[[gnu::always_inline]] inline void put_plain(output &o, unsigned char b) {
-  end_dollar_segment(o);
+// A byte written as it is: first the two apostrophes that end an open dollar segment, the
+// first ending it and the second reopening plain single quotes.
+void put_plain(output &o, unsigned char b) {
+  if (o.dollar_segment_open) put_text(o, "''");
+  o.dollar_segment_open = false;
   put(o, static_cast<char>(b));
-}
-
-// An escape where the output may run out of room: stores what fits, byte by byte. Out of
-// line: it is rarely needed.
-[[gnu::noinline]] void put_escape_near_the_end(output &o, bool open_segment, char a, char b,
-                                               char c, size_t count) {
-  const char text[7] = {'\'', '$', '\'', '\\', a, b, c};
-  for (size_t k = open_segment ? 0 : 3; k < 4 + count; ++k) put(o, text[k]);
-}
-
-// An escape: in a shell run, a dollar segment is opened first if none is; then the backslash
-// and the `count` bytes `a`, `b`, `c` (one or three), stored straight when they all fit.
-[[gnu::always_inline]] inline void put_escape(output &o, bool shell_run, char a, char b = 0,
-                                              char c = 0, size_t count = 1) {
-  const bool open_segment = shell_run && !o.dollar_segment_open;
-  o.dollar_segment_open = o.dollar_segment_open || open_segment;
-  if (o.length >= o.out_size || o.out_size - o.length < 7) {
-    put_escape_near_the_end(o, open_segment, a, b, c, count);
-    return;
-  }
-  char *to = o.out + o.length;
-  if (open_segment) {
-    to[0] = '\'';
-    to[1] = '$';
-    to[2] = '\'';
-    to += 3;
-  }
-  to[0] = '\\';
-  to[1] = a;
-  if (count > 1) {
-    to[2] = b;
-    to[3] = c;
-  }
-  o.length += (open_segment ? 4 : 1) + count;
-}
-
-[[gnu::always_inline]] inline void put_octal_escape(output &o, bool shell_run, unsigned char b) {
-  put_escape(o, shell_run, static_cast<char>('0' + (b >> 6)),
-             static_cast<char>('0' + ((b >> 3) & 7)), static_cast<char>('0' + (b & 7)), 3);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,412 +364,241 @@ struct output {
 struct quoting_pass {
   const unsigned char *input;
   size_t input_size;  // measured: never SIZE_MAX
-  const action *actions;
-  plain_set plain;
-  const uint32_t *escape_set;  // the extra escape set where the pass consults it, else null
-  int closing_quote_start;     // the closing quote's first byte where it is checked, else -1
-  const char *closing_quote;
+  rule_table rules;
+  bool shell_run;             // escapes stand in dollar segments
+  bool escapes_on;            // unprintable characters are written as octal escapes
+  bool omitting_quotes;       // the outer quotes are left off
+  bool bare_shell_text;       // a character's later byte special to a shell needs the quotes
+  const char *closing_quote;  // found where a byte's action says so
   size_t closing_quote_length;
-  bool shell_run;
-  bool escapes_on;
-  bool omitting_quotes;
-  bool omit_nuls;
-  charset_memory *memory;  // shared by a call's passes
+  size_t after_last_closing_brace;  // 0 for no '}'; SIZE_MAX until a '{' asks
 };
 
-[[gnu::always_inline]] inline bool in_set(const uint32_t *set, unsigned char b) {
-  return set != nullptr && ((set[b / 32] >> (b % 32)) & 1) != 0;
-}
-
-#ifdef __SSE2__
-// Lanes of `v` holding a byte from `low` to `high`.
-__m128i bytes_in_range(__m128i v, unsigned char low, unsigned char high) {
-  // Moves the range to the bottom of the signed byte range, where one comparison bounds it.
-  __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low + 0x80)));
-  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(high - low - 0x7F)));
-}
-
-__m128i bytes_equal(__m128i v, unsigned char b) {
-  return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b)));
-}
-
-// Bit k is set when byte k of the 16 at `p` is in `set`.
-[[gnu::always_inline]] inline unsigned plain_bits(const plain_set &set, const unsigned char *p) {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-  __m128i plain;
-  if (set.mode == plain_mode::safe_class) {
-    __m128i letters = bytes_in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
-    __m128i marks_and_digits = bytes_in_range(v, '+', ':');
-    plain = _mm_or_si128(
-        _mm_or_si128(letters, marks_and_digits),
-        _mm_or_si128(bytes_equal(v, '%'), _mm_or_si128(bytes_equal(v, ']'), bytes_equal(v, '_'))));
-  } else {
-    __m128i excluded = _mm_or_si128(
-        _mm_or_si128(bytes_equal(v, set.excluded[0]), bytes_equal(v, set.excluded[1])),
-        _mm_or_si128(bytes_equal(v, set.excluded[2]), bytes_equal(v, set.excluded[3])));
-    plain = _mm_andnot_si128(excluded, bytes_in_range(v, 0x20, 0x7E));
-  }
-  return static_cast<unsigned>(_mm_movemask_epi8(plain));
-}
-#endif
-
-// The end of the run of bytes from `i` on whose rule is a copy, but for the first byte of a
-// checked closing quote: 16 at a time while they are in `plain`, else one by one.
-[[gnu::always_inline]] inline size_t copy_run_end(const action *actions, int closing_quote_start,
-                                                  const plain_set &plain,
-                                                  const unsigned char *input, size_t i,
-                                                  size_t n) {
-  for (;;) {
-#ifdef __SSE2__
-    if (plain.mode != plain_mode::none)
-      for (; n - i >= 16; i += 16) {
-        unsigned bits = plain_bits(plain, input + i);
-        if (bits != 0xFFFF) {
-          i += static_cast<unsigned>(__builtin_ctz(~bits));
-          break;
-        }
-      }
-#endif
-    const size_t limit = n - i > 16 ? i + 16 : n;
-    while (i < limit && actions[input[i]] == action::copy && input[i] != closing_quote_start) ++i;
-    if (i < limit || i == n) return i;
-  }
-}
-
-// The tail of the rules for byte `b` written where it stands: an escape when the extra escape
-// set holds it or `escaped` asks for one. False when the escape must end the pass instead.
-[[gnu::always_inline]] inline bool put_tail(const quoting_pass &p, output &o, unsigned char b,
-                                            bool escaped) {
-  if (!escaped && !in_set(p.escape_set, b)) {
-    put_plain(o, b);
-    return true;
-  }
+// Writes `text`, which only quoted text can hold: false, writing nothing, where the pass leaves
+// its quotes off, which then ends in the outer-quote fallback.
+bool put_needing_quotes(const quoting_pass &p, output &o, const char *text) {
   if (p.omitting_quotes) return false;
-  put_escape(o, p.shell_run, static_cast<char>(b));
+  put_text(o, text);
   return true;
 }
 
-// The bytes of class other at `i`, and the characters they begin; false for the fallback.
-// Leaves `i` after them.
-[[gnu::always_inline]] inline bool put_sequence(const quoting_pass &p, output &o, size_t &i,
-                                                bool closing_quote_here) {
-  const char_sequence s = measure_char_sequence(*p.memory, p.input, p.input_size, i);
-  // A sequence of one byte first: most are, and so is every byte the call has an answer for.
-  if (s.length == 1) {
-    if (p.escapes_on && !s.printable) {
-      if (p.omitting_quotes) return false;
-      put_octal_escape(o, p.shell_run, p.input[i]);
-    } else if (!put_tail(p, o, p.input[i], closing_quote_here)) {
-      return false;
-    }
-    ++i;
-    return true;
-  }
-  if (p.shell_run && p.omitting_quotes && s.shell_special_inside) return false;
-  if (p.escapes_on && !s.printable) {
-    // One octal escape per byte.
-    if (p.omitting_quotes) return false;
-    for (size_t k = 0; k < s.length; ++k) put_octal_escape(o, p.shell_run, p.input[i + k]);
-  } else {
-    // A character is copied whole; one backslash before it when it begins the closing quote.
-    if (closing_quote_here) put(o, '\\');
-    end_dollar_segment(o);
-    put_short(o, p.input + i, s.length);
-  }
-  i += s.length;
+// The backslash of an escape; in a shell run, a dollar segment is opened first if none is.
+// False where the pass leaves its quotes off.
+bool begin_escape(const quoting_pass &p, output &o) {
+  const bool open_segment = p.shell_run && !o.dollar_segment_open;
+  if (!put_needing_quotes(p, o, open_segment ? "'$'\\" : "\\")) return false;
+  o.dollar_segment_open = p.shell_run;
   return true;
 }
 
-// Applies the rules over the whole input; false when the pass ends in the outer-quote fallback.
-[[gnu::always_inline]] inline bool apply_rules(const quoting_pass &p, output &o) {
-  const unsigned char *const input = p.input;
-  const size_t n = p.input_size;
-  // Where the input's last "}" stands (0 for none, which is after no "{"), found when a "{"
-  // first asks.
-  size_t last_closing_brace = SIZE_MAX;
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char b = input[i];
-    action a = p.actions[b];
-    bool closing_quote_here = false;
-    if (b == p.closing_quote_start && n - i >= p.closing_quote_length &&
-        memcmp(input + i, p.closing_quote, p.closing_quote_length) == 0) {
-      if (p.omitting_quotes) return false;
-      closing_quote_here = true;
-      if (a == action::copy) a = action::escape;
-    }
-    // The two rules that most bytes follow come first.
-    if (a == action::copy) {
-      // The scan starts at `i`, a whole block at once, but past a closing quote's first byte.
-      const size_t from = b == p.closing_quote_start ? i + 1 : i;
-      const size_t end = copy_run_end(p.actions, p.closing_quote_start, p.plain, input, from, n);
-      end_dollar_segment(o);
-      put_short(o, input + i, end - i);
-      i = end;
-      continue;
-    }
-    if (a == action::sequence) {
-      if (!put_sequence(p, o, i, closing_quote_here)) return false;
-      continue;
-    }
-    if (a == action::fallback) return false;
-    if (a == action::escape) {
-      put_escape(o, p.shell_run, escape_texts.of[b]);
-    } else if (a == action::octal_escape) {
-      put_octal_escape(o, p.shell_run, b);
-    } else if (a == action::nul_escape) {
-      // One escape, whatever the extra escape set holds: a backslash of the set inside it
-      // would end it early.
-      const bool digit_next =
-          !p.shell_run && i + 1 < n && input[i + 1] >= '0' && input[i + 1] <= '9';
-      put_escape(o, p.shell_run, '0', '0', '0', digit_next ? 3 : 1);
-    } else if (a == action::nul_plain) {
-      // Escapes are off, so the set counts here only where quotes are left off.
-      if (!p.omit_nuls && !put_tail(p, o, b, false)) return false;
-    } else if (a == action::shell_apostrophe) {
-      // Its own first apostrophe ends whatever segment is open.
-      put_short(o, "'\\''", 4);
-      o.dollar_segment_open = false;
-    } else if (a == action::trigraph_start) {
-      if (i + 2 < n && input[i + 1] == '?' && is_trigraph_end(input[i + 2])) {
-        if (p.omitting_quotes) return false;
-        put_short(o, "?\"\"?", 4);
-        i += 2;
-      }
-      if (!put_tail(p, o, input[i], false)) return false;
-    } else if (a == action::brace) {
-      // A brace alone is special to a shell, and bash reads {a,b} and x{1..3} as several
-      // words: a "{" with a "}" after it brings in the quotes, whatever stands between them.
-      if (n == 1) return false;
-      if (b == '{') {
-        if (last_closing_brace == SIZE_MAX) {
-          // A loop, not memrchr: that one more C library function costs every start of the
-          // command about 950 instructions, for a search that few inputs make.
-          last_closing_brace = n;
-          while (last_closing_brace > 0 && input[--last_closing_brace] != '}') {
-          }
-        }
-        if (last_closing_brace > i) return false;
-      }
-      put_plain(o, b);
-    } else {
-      // A hash or tilde first is special to a shell.
-      if (i == 0) return false;
-      put_plain(o, b);
-    }
-    ++i;
-  }
+// What follows the backslash of an escape of `b`: its letter, or the byte itself.
+char escape_text(unsigned char b) {
+  const char *letters = "abfvtnr";
+  for (const char *c = "\a\b\f\v\t\n\r"; *c != '\0'; ++c, ++letters)
+    if (b == static_cast<unsigned char>(*c)) return *letters;
+  return static_cast<char>(b);
+}
+
+bool put_escape(const quoting_pass &p, output &o, unsigned char b) {
+  if (!begin_escape(p, o)) return false;
+  put(o, escape_text(b));
   return true;
 }
 
-const pass_table &table_of(quoting_style style, int flags) {
-  return pass_tables.of[static_cast<size_t>(style)][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
+bool put_octal_escape(const quoting_pass &p, output &o, unsigned char b) {
+  if (!begin_escape(p, o)) return false;
+  put(o, static_cast<char>('0' + (b >> 6)));
+  put(o, static_cast<char>('0' + ((b >> 3) & 7)));
+  put(o, static_cast<char>('0' + (b & 7)));
+  return true;
 }
 
-// Most inputs need nothing but their quotes: with fixed quotes or none, no escape set, and a
-// copy for every byte, the text is the input between them. Stores it and returns its length
-// then; returns SIZE_MAX, storing nothing, otherwise. (An empty input brings in a shell run's
-// quotes.)
-size_t quote_plain_input(char *out, size_t out_size, const unsigned char *input,
-                         size_t input_size, quoting_style style, int flags,
-                         const uint32_t *escaped_chars) {
-  const pass_table &t = table_of(style, flags);
-  // Binary data and escapes mostly show at once.
-  if (input_size == 0 || t.actions[input[0]] != action::copy) return SIZE_MAX;
-  if (t.quote[0] == '\0' && t.kind.closing_quote) return SIZE_MAX;
-  if ((flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 && t.kind.run_style == quoting_style::c)
-    return SIZE_MAX;
-  if (t.consults_set && escaped_chars != nullptr)
-    for (int k = 0; k < 8; ++k)
-      if (escaped_chars[k] != 0) return SIZE_MAX;
-  if (copy_run_end(t.actions, t.closing_quote_start, t.plain, input, 0, input_size) != input_size)
-    return SIZE_MAX;
-  output o = {out, out_size, 0, false};
-  const bool quoted = !t.kind.omitting_quotes && t.quote[0] != '\0';
-  if (quoted) put(o, t.quote[0]);
-  put_bytes(o, input, input_size);
-  if (quoted) put(o, t.quote[0]);
-  return o.length;
+// A byte standing for itself: escaped, or written as it is.
+bool put_alone(const quoting_pass &p, output &o, unsigned char b, bool escaped) {
+  if (escaped) return put_escape(p, o, b);
+  put_plain(o, b);
+  return true;
 }
 
-// Whether a pass of `t` leaving its quotes off would certainly end in the fallback, so that it
-// can be left out; the escape set and the quotes given only add to the bytes that end such a
-// pass. Until the first byte of class other, every byte is a position of its own: one of them
-// whose rule is the fallback wherever it stands (the fixed closing quote among them) is reached
-// unless the pass falls back before; beyond it, so is such an ASCII byte where every one stands
-// alone. So is that first byte, which ends the pass when its sequence needs escapes; it is
-// measured here unless it may begin a UTF-8 character, mostly a printable one, which the pass
-// reaches soon enough itself.
-bool certain_fallback(const pass_table &t, const unsigned char *input, size_t n,
-                      charset_memory &memory) {
-  if (!t.kind.omitting_quotes) return false;
-  bool sequence_met = false;
-  for (size_t i = 0; i < n; ++i) {
-#ifdef __SSE2__
-    // Beyond the first sequence, copied bytes and bytes above ASCII 16 at a time.
-    if (sequence_met && t.plain.mode != plain_mode::none && n - i >= 16) {
-      const unsigned passed =
-          plain_bits(t.plain, input + i) |
-          static_cast<unsigned>(
-              _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(input + i))));
-      if (passed == 0xFFFF) {
-        i += 15;
-        continue;
-      }
-      i += static_cast<unsigned>(__builtin_ctz(~passed));
-    }
-#endif
-    const unsigned char b = input[i];
-    if (t.actions[b] == action::sequence) {
-      if (sequence_met) continue;
-      sequence_met = true;
-      if (b >= 0xC2 && ascii_stands_alone(memory)) continue;
-      const char_sequence s = measure_char_sequence(memory, input, n, i);
-      if ((t.kind.escapes_on && !s.printable) || (t.shell_run && s.shell_special_inside))
-        return true;
-    } else if (t.actions[b] == action::fallback || b == t.closing_quote_start) {
-      return !sequence_met || ascii_stands_alone(memory);
-    }
-  }
+// A NUL at `i`: \0, or \000 where the digit after it would otherwise be read into the escape,
+// which cannot happen in a shell's dollar segment. One escape, whatever the escape set holds.
+bool put_nul_escape(const quoting_pass &p, output &o, size_t i) {
+  if (!begin_escape(p, o)) return false;
+  const bool digit_follows =
+      i + 1 < p.input_size && p.input[i + 1] >= '0' && p.input[i + 1] <= '9';
+  put_text(o, digit_follows && !p.shell_run ? "000" : "0");
+  return true;
+}
+
+// Whether a C trigraph begins at `i`: two question marks and one of ! ' ( ) - / < = >.
+bool trigraph_at(const quoting_pass &p, size_t i) {
+  if (i + 2 >= p.input_size || p.input[i + 1] != '?') return false;
+  for (const char *c = "!'()-/<=>"; *c != '\0'; ++c)
+    if (p.input[i + 2] == static_cast<unsigned char>(*c)) return true;
   return false;
 }
 
-// One pass over the rules in `style` into `out`; returns the length, or SIZE_MAX when the pass
-// ends in the outer-quote fallback. `input_size` is measured; the quotes given are the locale's
-// marks or the custom quotes, for the styles that use them. The pass and its output record are
-// locals, where they can live in registers: a byte stored into the output could otherwise be
-// any of their fields.
-size_t quote_pass(char *out, size_t out_size, const unsigned char *input, size_t input_size,
-                  quoting_style style, int flags, const uint32_t *escaped_chars,
-                  const char *left_quote, const char *right_quote, charset_memory &memory) {
-  const pass_table &t = table_of(style, flags);
-  if (certain_fallback(t, input, input_size, memory)) return SIZE_MAX;
-  uint32_t set_bits = 0;
-  if (t.consults_set && escaped_chars != nullptr)
-    for (int k = 0; k < 8; ++k) set_bits |= escaped_chars[k];
-  const uint32_t *escape_set = set_bits != 0 ? escaped_chars : nullptr;
-  const bool given = t.kind.closing_quote && t.quote[0] == '\0';
-  const size_t closing_quote_length = given ? strlen(right_quote) : t.quote[0] != '\0';
-  int closing_quote_start = t.closing_quote_start;
-  plain_set plain = t.plain;
-  if (given && t.kind.escapes_on && closing_quote_length > 0) {
-    closing_quote_start = static_cast<unsigned char>(right_quote[0]);
-    exclude(plain, static_cast<unsigned char>(right_quote[0]));
+// Whether the brace at `i` is special to a shell: a brace alone is, and bash reads {a,b} and
+// x{1..3} as several words, so a '{' with a '}' anywhere after it is too.
+bool brace_needs_quotes(quoting_pass &p, size_t i) {
+  if (p.input_size == 1) return true;
+  if (p.input[i] != '{') return false;
+  if (p.after_last_closing_brace == SIZE_MAX) {
+    size_t k = p.input_size;
+    while (k > 0 && p.input[k - 1] != '}') --k;
+    p.after_last_closing_brace = k;
   }
-
-  // The rules that the escape set, the trigraph bit and an empty closing quote change.
-  const action *actions = t.actions;
-  action changed[256];
-  pass_kind kind = t.kind;
-  kind.break_trigraphs =
-      (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0 && t.kind.run_style == quoting_style::c;
-  kind.closing_quote = closing_quote_length > 0;
-  if (set_bits != 0 || kind.break_trigraphs || kind.closing_quote != t.kind.closing_quote) {
-    memcpy(changed, t.actions, sizeof changed);
-    auto change = [&](unsigned char b) {
-      changed[b] = rule_of(b, kind, in_set(escape_set, b));
-      if (changed[b] != action::copy) exclude(plain, b);
-    };
-    for (int word = 0; set_bits != 0 && word < 8; ++word)
-      for (uint32_t bits = escaped_chars[word]; bits != 0; bits &= bits - 1)
-        change(static_cast<unsigned char>(word * 32 + __builtin_ctz(bits)));
-    change('?');
-    change('\\');
-    actions = changed;
-  }
-  // Built whole, and never changed: a record whose address no code takes can live in registers.
-  const quoting_pass p = {input,
-                          input_size,
-                          actions,
-                          plain,
-                          escape_set,
-                          closing_quote_start,
-                          given ? right_quote : t.quote,
-                          closing_quote_length,
-                          t.shell_run,
-                          t.kind.escapes_on,
-                          t.kind.omitting_quotes,
-                          (flags & QUOTING_FLAG_OMIT_NULS) != 0,
-                          &memory};
-
-  output o = {out, out_size, 0, false};
-  if (!p.omitting_quotes && t.quote[0] != '\0')
-    put(o, t.quote[0]);
-  else if (!p.omitting_quotes && given)
-    put_bytes(o, left_quote, strlen(left_quote));
-  if (!apply_rules(p, o)) return SIZE_MAX;
-  // An empty text brings in the quotes of a shell run.
-  if (p.shell_run && p.omitting_quotes && o.length == 0) return SIZE_MAX;
-  if (!p.omitting_quotes && t.quote[0] != '\0')
-    put(o, t.quote[0]);
-  else if (!p.omitting_quotes && given)
-    put_bytes(o, right_quote, p.closing_quote_length);
-  return o.length;
+  return p.after_last_closing_brace > i + 1;
 }
 
-// The literal style: each byte stands for itself, and NUL bytes are dropped on request.
-[[gnu::always_inline]] inline size_t quote_literal(char *out, size_t out_size, const char *input,
-                                                   size_t input_size, int flags) {
-  output o = {out, out_size, 0, false};
-  if ((flags & QUOTING_FLAG_OMIT_NULS) == 0) {
-    put_bytes(o, input, input_size);
-    return o.length;
-  }
-  const char *end = input + input_size;
-  while (input < end) {
-    const char *nul =
-        static_cast<const char *>(memchr(input, '\0', static_cast<size_t>(end - input)));
-    const char *stop = nul != nullptr ? nul : end;
-    put_bytes(o, input, static_cast<size_t>(stop - input));
-    input = stop + (nul != nullptr);
-  }
-  return o.length;
+bool closing_quote_at(const quoting_pass &p, size_t i) {
+  return p.input_size - i >= p.closing_quote_length &&
+         memcmp(p.input + i, p.closing_quote, p.closing_quote_length) == 0;
 }
 
-// Every style but literal, for an input that needs more than its quotes: a pass over the
-// rules, and the rerun if it ends in the outer-quote fallback, sharing what they learn of the
-// character set; returns the length. Out of line, so that literal calls stay cheap.
-[[gnu::noinline]] size_t quote_by_rules(char *out, size_t out_size, const unsigned char *input,
-                                        size_t input_size, quoting_style style, int flags,
-                                        const uint32_t *escaped_chars, const char *left_quote,
-                                        const char *right_quote) {
-  charset_memory memory{};
-  const size_t length = quote_pass(out, out_size, input, input_size, style, flags, escaped_chars,
-                                   left_quote, right_quote, memory);
-  if (length != SIZE_MAX) return length;
-  // The rerun writes its quotes, so it never falls back; it stores from the start again.
-  const pass_kind &kind = table_of(style, flags).kind;
-  const quoting_style rerun_style = kind.escapes_on && kind.run_style == quoting_style::shell_always
-                                        ? quoting_style::shell_escape_always
-                                        : kind.run_style;
-  return quote_pass(out, out_size, input, input_size, rerun_style,
-                    flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES, nullptr, left_quote, right_quote,
-                    memory);
+// The character sequence at `i`, whose first byte is escaped where it stands alone when
+// `escaped_alone`; `closing_quote_here` when the closing quote begins at `i`. Sets `next` to
+// the position after it; false for the outer-quote fallback.
+bool put_sequence(const quoting_pass &p, output &o, size_t i, bool escaped_alone,
+                  bool closing_quote_here, size_t &next) {
+  const char_sequence s = char_sequence_at(p.input, p.input_size, i);
+  next = i + s.length;
+  if (p.escapes_on && !s.printable) {
+    for (size_t k = i; k < next; ++k)
+      if (!put_octal_escape(p, o, p.input[k])) return false;
+    return true;
+  }
+  if (s.length == 1) return put_alone(p, o, p.input[i], escaped_alone || closing_quote_here);
+  if (p.bare_shell_text && s.shell_special_inside) return false;
+  // A character is copied whole, with a backslash before it where it begins the closing quote.
+  if (closing_quote_here && !begin_escape(p, o)) return false;
+  for (size_t k = i; k < next; ++k) put_plain(o, p.input[k]);
+  return true;
+}
+
+// Carries out the rules of `p` over its input; false when the pass ends in the outer-quote
+// fallback.
+bool apply_rules(quoting_pass &p, output &o) {
+  size_t i = 0;
+  while (i < p.input_size) {
+    const unsigned char b = p.input[i];
+    const action act = p.rules.of[b];
+    size_t next = i + 1;
+    bool written = true;
+    switch (act) {
+      case action::copy:
+        put_plain(o, b);
+        break;
+      case action::escape:
+        written = put_escape(p, o, b);
+        break;
+      case action::octal_escape:
+        written = put_octal_escape(p, o, b);
+        break;
+      case action::nul_escape:
+        written = put_nul_escape(p, o, i);
+        break;
+      case action::drop:
+        break;
+      case action::shell_apostrophe:
+        // Its first apostrophe ends whatever segment is open.
+        put_text(o, "'\\''");
+        o.dollar_segment_open = false;
+        break;
+      case action::needs_quotes:
+        written = false;
+        break;
+      case action::brace:
+        written = !brace_needs_quotes(p, i);
+        if (written) put_plain(o, b);
+        break;
+      case action::first_special:
+        written = i != 0;
+        if (written) put_plain(o, b);
+        break;
+      case action::trigraph:
+      case action::trigraph_or_escape:
+        // The third byte follows its own rule.
+        if (trigraph_at(p, i)) {
+          written = put_needing_quotes(p, o, "?\"\"?");
+          next = i + 2;
+        } else {
+          written = put_alone(p, o, b, act == action::trigraph_or_escape);
+        }
+        break;
+      case action::closing_quote:
+        written = put_alone(p, o, b, closing_quote_at(p, i));
+        break;
+      case action::sequence:
+      case action::sequence_or_escape:
+        written = put_sequence(p, o, i, act == action::sequence_or_escape, false, next);
+        break;
+      case action::closing_quote_sequence:
+      case action::closing_quote_sequence_or_escape:
+        written = put_sequence(p, o, i, act == action::closing_quote_sequence_or_escape,
+                               closing_quote_at(p, i), next);
+        break;
+    }
+    if (!written) return false;
+    i = next;
+  }
+  return true;
+}
+
+// One pass over `input_size` bytes of `input` (measured) in `style`, not a locale style, into
+// `out`; sets `length` to the length, and returns false when the pass ends in the outer-quote
+// fallback instead.
+bool quote_pass(char *out, size_t out_size, const unsigned char *input, size_t input_size,
+                quoting_style style, int flags, const uint32_t *escaped_chars,
+                const char *left_quote, const char *right_quote, size_t &length) {
+  const pass_settings s =
+      settings_of(style, (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0, left_quote, right_quote);
+  quoting_pass p;
+  p.input = input;
+  p.input_size = input_size;
+  pass_rules(p.rules, style, s, flags, escaped_chars);
+  p.shell_run = s.run_style == quoting_style::shell_always;
+  p.escapes_on = s.escapes_on;
+  p.omitting_quotes = s.omitting_quotes;
+  p.bare_shell_text = bare_shell_text(s);
+  p.closing_quote = s.closing_quote;
+  p.closing_quote_length = strlen(s.closing_quote);
+  p.after_last_closing_brace = SIZE_MAX;
+
+  output o = {out, out_size, 0, false};
+  if (!s.omitting_quotes) put_text(o, s.opening_quote);
+  if (!apply_rules(p, o)) return false;
+  if (p.bare_shell_text && o.length == 0) return false;  // a shell reads no text as no word
+  if (!s.omitting_quotes) put_text(o, s.closing_quote);
+  length = o.length;
+  put(o, '\0');  // stored where it fits, not counted
+  return true;
 }
 
 // Quotes `input_size` bytes of `input` (SIZE_MAX: up to its NUL) in `style` into `out`, storing
 // at most `out_size` bytes and the NUL only when it fits; returns the full length. Allocates
 // nothing. A style outside the enumeration aborts.
-inline size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input,
-                                       size_t input_size, quoting_style style, int flags,
-                                       const uint32_t *escaped_chars, const char *left_quote,
-                                       const char *right_quote) {
-  if (static_cast<unsigned>(style) >= style_count) abort();
+size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input, size_t input_size,
+                                quoting_style style, int flags, const uint32_t *escaped_chars,
+                                const char *left_quote, const char *right_quote) {
+  if (static_cast<unsigned>(style) > static_cast<unsigned>(quoting_style::custom)) abort();
   // Measured once, up front: every rule then sees the length, and so does a rerun.
   if (input_size == SIZE_MAX) input_size = strlen(input);
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
+  custom_with_locale_marks(style, left_quote, right_quote);
   size_t length;
-  if (style == quoting_style::literal) {
-    length = quote_literal(out, out_size, input, input_size, flags);
-  } else {
-    length = quote_plain_input(out, out_size, bytes, input_size, style, flags, escaped_chars);
-    if (length == SIZE_MAX) {
-      take_locale_marks(style, left_quote, right_quote);  // once a call, for both passes
-      length = quote_by_rules(out, out_size, bytes, input_size, style, flags, escaped_chars,
-                              left_quote, right_quote);
-    }
-  }
-  if (length < out_size) out[length] = '\0';
+  if (quote_pass(out, out_size, bytes, input_size, style, flags, escaped_chars, left_quote,
+                 right_quote, length))
+    return length;
+  // The outer-quote fallback: a rerun that writes its quotes, so it never falls back, from the
+  // start of `out` again, with the escape set dropped.
+  const pass_settings s =
+      settings_of(style, (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0, left_quote, right_quote);
+  const quoting_style rerun_style = s.escapes_on && s.run_style == quoting_style::shell_always
+                                        ? quoting_style::shell_escape_always
+                                        : s.run_style;
+  quote_pass(out, out_size, bytes, input_size, rerun_style, flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES,
+             nullptr, left_quote, right_quote, length);
   return length;
 }
 
@@ -919,7 +652,7 @@ char *quotearg_n_options(int slot_index, const char *input, size_t input_size,
   int flags = opts->flags | QUOTING_FLAG_OMIT_NULS;
   quoting_style style = opts->style;
   const char *left_quote = opts->left_quote, *right_quote = opts->right_quote;
-  take_locale_marks(style, left_quote, right_quote);
+  custom_with_locale_marks(style, left_quote, right_quote);
   size_t length = quotearg_buffer_restyled(s.buffer, s.capacity, input, input_size, style, flags,
                                            opts->escaped_chars, left_quote, right_quote);
   if (length >= s.capacity) {
@@ -1012,7 +745,7 @@ char *quotearg_alloc_mem(const char *input, size_t input_size, size_t *length_ou
   int flags = options->flags | (length_out == nullptr ? QUOTING_FLAG_OMIT_NULS : 0);
   quoting_style style = options->style;
   const char *left_quote = options->left_quote, *right_quote = options->right_quote;
-  take_locale_marks(style, left_quote, right_quote);
+  custom_with_locale_marks(style, left_quote, right_quote);
   size_t length = quotearg_buffer_restyled(nullptr, 0, input, input_size, style, flags,
                                            options->escaped_chars, left_quote, right_quote);
   char *block = xcharalloc(length + 1);

@@ -355,6 +355,31 @@ TEST(QuotingEngine, EveryBufferSizeHoldsAPrefix) {
   use_locale("C");
 }
 
+TEST(QuotingEngine, EmptyInputByLengthReadsNoByte) {
+  // The length says the input is empty, so the text it points at is never read: an empty text
+  // brings in a shell's quotes, and the other styles give their empty forms.
+  use_locale("C");
+  const char *other_text = "abc";
+  struct empty_case {
+    quoting_style style;
+    const char *expected;
+  };
+  const empty_case cases[] = {
+      {qs::shell, "''"},     {qs::shell_escape, "''"}, {qs::shell_always, "''"},
+      {qs::c_maybe, ""},     {qs::c, "\"\""},         {qs::literal, ""},
+      {qs::escape, ""},      {qs::locale, "''"},
+  };
+  for (const empty_case &k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.style));
+    quoting_options options = make_options(k.style);
+    char out[64];
+    memset(out, 'x', sizeof out);
+    size_t length = quotearg_buffer(out, sizeof out, other_text, 0, &options);
+    EXPECT_EQ(std::string(out, length), k.expected);
+    EXPECT_EQ(out[length], '\0');
+  }
+}
+
 TEST(QuotingEngine, NulInTheExtraEscapeSet) {
   // A NUL's escape is not changed by its bit; where quotes are left off, the bit brings them in.
   use_locale("C");
