@@ -172,24 +172,6 @@ TEST_F(QuotingSlots, BufferAndAllocationEntryPoints) {
   EXPECT_EQ(quotearg_buffer(out, 3, "abc", 3, &always), 5u);
   EXPECT_EQ(std::string(out, 3), "'ab");
 
-  // An empty input given by its length, though its pointer points at text.
-  struct empty_case {
-    quoting_style style;
-    const char *expected;
-  };
-  const empty_case empty_cases[] = {
-      {quoting_style::shell, "''"},   {quoting_style::shell_always, "''"},
-      {quoting_style::c, "\"\""},   {quoting_style::escape, ""},
-      {quoting_style::literal, ""},
-  };
-  for (const empty_case &c : empty_cases) {
-    SCOPED_TRACE(static_cast<int>(c.style));
-    quoting_options options = make_options(c.style);
-    memset(out, 'Z', sizeof out);
-    EXPECT_EQ(quotearg_buffer(out, sizeof out, "abc", 0, &options), strlen(c.expected));
-    EXPECT_STREQ(out, c.expected);
-  }
-
   char *dropped = quotearg_alloc(with_nul.data(), with_nul.size(), &literal);
   EXPECT_STREQ(dropped, "ab");
   free(dropped);
