@@ -10,13 +10,13 @@
 //   status=N       the status main returns, or that error-exit passes on
 //   error-exit     the error reporter with that status
 //   alloc-die      an allocation whose size overflows
-#include <error.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "close_stdout.h"
+#include "error_reporter.h"
 #include "progname.h"
 #include "xalloc.h"
 
