@@ -2,7 +2,8 @@
 # Installs from Debian what a build and its tests need and the machine does not have yet, after
 # saying which packages and why: as root directly, otherwise through sudo.
 # Usage: tests/setup.sh [BUILD...]   BUILD: dev (the default), clang, sanitize, fuzz, memcheck,
-#   bench; `tests/setup.sh && cmake --workflow --preset dev` is the README's test command.
+#   bench, musl (the musl and static presets); `tests/setup.sh && cmake --workflow --preset dev`
+#   is the README's test command.
 # Exits 0 when everything is there, 1 when something could not be installed.
 set -eu
 
@@ -32,13 +33,14 @@ memcheck valgrind    runs every test under memcheck
 bench valgrind       counts instructions (callgrind)
 bench libbenchmark-dev   Google Benchmark, for the quoting engine figures
 bench python3        writes the benchmark summary (bench/summary.py)
+musl musl-tools      the musl and static builds: the musl C library and the specs file for gcc
 '
 
 builds=${*:-dev}
 for build in $builds; do
   case $build in
-    dev | clang | sanitize | fuzz | memcheck | bench) ;;
-    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench]..." >&2; exit 2 ;;
+    dev | clang | sanitize | fuzz | memcheck | bench | musl) ;;
+    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench|musl]..." >&2; exit 2 ;;
   esac
 done
 # Every build runs the tests of dev too.
