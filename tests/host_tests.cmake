@@ -48,5 +48,5 @@ ExternalProject_Add(host_tests
   BUILD_COMMAND "${CMAKE_COMMAND}" --build "${host_tree}" --target command_under_test
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  DEPENDS halto halto_sleep_probe close_stdout_probe translations)
+  DEPENDS halto halto_sleep_probe close_stdout_probe translations test_locales)
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${host_tree}/tests/CTestTestfile.cmake")
