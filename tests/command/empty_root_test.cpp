@@ -24,9 +24,6 @@ class EmptyRoot : public testing::Test {
   void SetUp() override {
     root_ = make_temp_folder("halto-root");
     ASSERT_FALSE(root_.empty());
-    // A root that everyone may enter, as the mapped root of a user namespace must.
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
     fs::copy_file(HALTO_BINARY, root_ + "/halto");
   }
   void TearDown() override { fs::remove_all(root_); }
