@@ -8,6 +8,9 @@ target_compile_options(halto_build_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wformat=2 -Wundef -Wcast-qual -Wmissing-declarations
   $<$<BOOL:${HALTO_WERROR}>:-Werror>)
+if(HALTO_STATIC)
+  target_link_options(halto_build_flags INTERFACE -static)
+endif()
 if(HALTO_SANITIZE)
   target_compile_options(halto_build_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -2,11 +2,11 @@
 #include "close_stdout.h"
 
 #include <errno.h>
-#include <error.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include "close_stream.h"
+#include "error_reporter.h"
 #include "failure_status.h"
 #include "messages.h"
 #include "quotearg.h"

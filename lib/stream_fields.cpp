@@ -1,9 +1,15 @@
-// halto - stream state read from the record itself. Each C-library accessor used instead would
-// cost its first caller a run-time symbol lookup, about 850 instructions, at every start.
+// halto - stream state, read from the stream record itself where the C library's record is
+// known, and through <stdio_ext.h> elsewhere.
 #include "stream_fields.h"
 
 #include <errno.h>
 #include <stdio_ext.h>
+
+#include "c_library.h"
+
+#if HALTO_HAVE_STREAM_RECORD_FIELDS
+// Each C-library accessor used instead would cost its first caller a run-time symbol lookup,
+// about 850 instructions, at every start.
 
 // Bits of _flags in the Linux C library's stream record.
 static constexpr int no_reads_flag = 0x4;
@@ -51,3 +57,42 @@ void stream_record_position(FILE *stream, off_t position) {
   stream->_flags &= ~eof_seen_flag;
   stream->_offset = position;
 }
+
+#else
+// The record is private here: its state is asked of the C library. The accessors take a
+// FILE that they do not change.
+
+int stream_fileno(FILE *stream) {
+  return fileno(stream);
+}
+
+bool stream_reading(const FILE *stream) {
+  return __freading(const_cast<FILE *>(stream)) != 0;
+}
+
+size_t stream_pending(FILE *stream) {
+  return __fpending(stream);
+}
+
+bool stream_error_seen(const FILE *stream) {
+  return ferror(const_cast<FILE *>(stream)) != 0;
+}
+
+// ungetc puts its bytes back into the read buffer, among the unread ones; only a seek is
+// sure to drop them.
+bool stream_in_backup(const FILE *stream) {
+  return __freadahead(const_cast<FILE *>(stream)) != 0;
+}
+
+bool stream_buffers_empty(const FILE *stream) {
+  FILE *record = const_cast<FILE *>(stream);
+  return __freadahead(record) == 0 && __fpending(record) == 0;
+}
+
+// The stream keeps no position of its own but asks its descriptor. A seek of the empty stream
+// to where the descriptor stands clears end of file and nothing else, not the error indicator
+// as clearerr would; it cannot fail where lseek has just reached `position`.
+void stream_record_position(FILE *stream, off_t position) {
+  static_cast<void>(fseeko(stream, position, SEEK_SET));
+}
+#endif

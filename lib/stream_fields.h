@@ -1,5 +1,6 @@
 // halto - what the stream wrappers and the exit-time check ask of a stream, read from the C
-// library's stream record. The one module that knows the record's fields and flag bits.
+// library's stream record. The one module that knows the record's fields and flag bits, or,
+// where the record is private, asks them through <stdio_ext.h>.
 #ifndef HALTO_STREAM_FIELDS_H
 #define HALTO_STREAM_FIELDS_H
 
@@ -15,7 +16,8 @@ bool stream_reading(const FILE *stream);
 size_t stream_pending(FILE *stream);
 /// ferror: true when the stream's error indicator is set.
 bool stream_error_seen(const FILE *stream);
-/// True while the stream reads input pushed back by ungetc (its backup area).
+/// True while the stream reads input pushed back by ungetc (its backup area). Where pushed-back
+/// bytes go back into the read buffer, true whenever that buffer holds unread bytes.
 bool stream_in_backup(const FILE *stream);
 /// True when the stream holds no unread input, no unwritten output and no backup area, so
 /// that its position is its descriptor's.

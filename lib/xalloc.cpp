@@ -1,11 +1,11 @@
 // halto - allocation that never hands back a null pointer for a nonzero request.
 #include "xalloc.h"
 
-#include <error.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "error_reporter.h"
 #include "failure_status.h"
 #include "messages.h"
 

@@ -1,10 +1,10 @@
 // halto - wait for the sum of the time intervals named on the command line.
 #include <errno.h>
-#include <error.h>
 #include <getopt.h>
 #include <stdlib.h>
 
 #include "close_stdout.h"
+#include "error_reporter.h"
 #include "long_options.h"
 #include "messages.h"
 #include "operand.h"

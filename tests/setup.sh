@@ -2,7 +2,7 @@
 # Installs from Debian what a build and its tests need and the machine does not have yet, after
 # saying which packages and why: as root directly, otherwise through sudo.
 # Usage: tests/setup.sh [BUILD...]   BUILD: dev (the default), clang, sanitize, fuzz, memcheck,
-#   bench, package; `tests/setup.sh && cmake --workflow --preset dev` is the test command of
+#   bench, musl (the musl and static presets), package; `tests/setup.sh && cmake --workflow --preset dev` is the test command of
 #   HACKING.md.
 # What dev needs is the Debian package's Build-Depends (debian/control, where a comment before
 # each package says what it is for), installed with `apt-get build-dep`, which adds
@@ -26,13 +26,14 @@ package reprotest    builds the Debian package twice, varying the build, and com
 package faketime     the build time that reprotest varies
 package diffoscope-minimal   shows where two builds differ
 package autopkgtest  runs the package tests against the installed package
+musl musl-tools      the musl and static builds: the musl C library and the specs file for gcc
 '
 
 builds=${*:-dev}
 for build in $builds; do
   case $build in
-    dev | clang | sanitize | fuzz | memcheck | bench | package) ;;
-    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench|package]..." >&2; exit 2 ;;
+    dev | clang | sanitize | fuzz | memcheck | bench | musl | package) ;;
+    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench|musl|package]..." >&2; exit 2 ;;
   esac
 done
 

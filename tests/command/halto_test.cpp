@@ -18,7 +18,8 @@ namespace {
 const std::string hint = try_help();
 
 // The same environment with the messages kept English (there is no "en" catalogue), so that a
-// test about something else can run in a locale whose catalogue is installed.
+// test about something else can run in a locale whose catalogue is installed. musl's gettext
+// reads no LANGUAGE: there the message locale's catalogue still applies.
 process_options in_english(std::vector<std::string> env) {
   env.push_back("LANGUAGE=en");
   return {.env = std::move(env)};
@@ -74,12 +75,12 @@ TEST(Command, TheNameStartedUnderShowsInUsageLinesDiagnosticsAndHint) {
     process_result invalid = run_halto_as(r.argv0, {"5x"});
     EXPECT_EQ(invalid.status, 1);
     EXPECT_EQ(invalid.out, "");
-    EXPECT_EQ(invalid.err, invalid_interval("'5x'", name));
+    EXPECT_EQ(invalid.err, invalid_interval(quoted_without_locale("5x"), name));
 
     // getopt names the program by argv[0] as it came.
     process_result option = run_halto_as(r.argv0, {"-1"});
     EXPECT_EQ(option.status, 1);
-    EXPECT_EQ(option.err, std::string(r.argv0) + ": invalid option -- '1'\n" + try_help(name));
+    EXPECT_EQ(option.err, invalid_option('1', r.argv0) + try_help(name));
 
     process_result version = run_halto_as(r.argv0, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -99,32 +100,44 @@ TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
   const std::string test_locales = std::string("LOCPATH=") + HALTO_TEST_LOCALES;
   const std::string made_locales = "LOCPATH=" + folder;
 
+  const char german[] = "Aufruf: halto ZAHL[SUFFIX]...";
+  const char french[] = "Utilisation\u00a0: halto NOMBRE[SUFFIXE]...";
   struct row {
     std::vector<std::string> env;
     bool translation_line;
+    // With musl, which ignores LANGUAGE, the first line of the help where the message locale
+    // has a catalogue; null where the help is the English one there too.
+    const char *musl_first_line;
   };
   const row rows[] = {
-      {{"PATH=/usr/bin:/bin"}, true},
-      {locale_env("C"), true},
-      {locale_env("POSIX"), true},
-      {locale_env("C.UTF-8"), true},
-      {locale_env("en_US.UTF-8"), false},
-      {locale_env("de_DE.UTF-8"), true},
-      {locale_env("fr_FR.UTF-8"), true},
-      {{test_locales, "LANG=de_DE.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, false},
-      {{test_locales, "LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}, true},
-      {{test_locales, "LANG=en_US.UTF-8", "LC_MESSAGES=C"}, true},
-      {{test_locales, "LANG=en_US.UTF-8"}, false},
-      {{test_locales, "LC_ALL=de_DE.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, true},
-      {{made_locales, "LC_MESSAGES=en"}, true},
-      {{made_locales, "LC_MESSAGES=en_GB"}, false},
+      {{"PATH=/usr/bin:/bin"}, true, nullptr},
+      {locale_env("C"), true, nullptr},
+      {locale_env("POSIX"), true, nullptr},
+      {locale_env("C.UTF-8"), true, nullptr},
+      {locale_env("en_US.UTF-8"), false, nullptr},
+      {locale_env("de_DE.UTF-8"), true, german},
+      {locale_env("fr_FR.UTF-8"), true, french},
+      {{test_locales, "LANG=de_DE.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, false, nullptr},
+      {{test_locales, "LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}, true, german},
+      {{test_locales, "LANG=en_US.UTF-8", "LC_MESSAGES=C"}, true, nullptr},
+      {{test_locales, "LANG=en_US.UTF-8"}, false, nullptr},
+      {{test_locales, "LC_ALL=de_DE.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, true, german},
+      {{made_locales, "LC_MESSAGES=en"}, true, nullptr},
+      {{made_locales, "LC_MESSAGES=en_GB"}, false, nullptr},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.env));
     process_result result = run_halto({"--help"}, in_english(r.env));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, help_text("halto", r.translation_line));
+    if (halto_on_musl && r.musl_first_line != nullptr) {
+      const std::string first_line = r.musl_first_line;
+      EXPECT_EQ(result.out.substr(0, first_line.size() + 1), first_line + "\n");
+      EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'),
+                r.translation_line ? 15 : 14);
+    } else {
+      EXPECT_EQ(result.out, help_text("halto", r.translation_line));
+    }
   }
   std::filesystem::remove_all(folder);
 }
@@ -139,7 +152,13 @@ TEST(Command, VersionBanner) {
   }
   process_result german = run_halto({"--version"}, in_english(locale_env("de_DE.UTF-8")));
   EXPECT_EQ(german.status, 0);
-  EXPECT_EQ(german.out, version_banner());
+  if (halto_on_musl) {
+    // LANGUAGE has no say: the German banner, as without it.
+    EXPECT_NE(german.out, version_banner());
+    EXPECT_EQ(german.out, run_halto({"--version"}, {.env = locale_env("de_DE.UTF-8")}).out);
+  } else {
+    EXPECT_EQ(german.out, version_banner());
+  }
 }
 
 // Anything that looks like an option, other than a sole --help or --version, is refused by
@@ -148,27 +167,40 @@ TEST(Command, OptionsAreRefused) {
   struct row {
     std::vector<std::string> args;
     const char *diagnostic;
+    const char *musl_diagnostic;  // musl's getopt words it so, and names "-" for "--" alike
   };
   const row rows[] = {
-      {{"-h"}, "halto: invalid option -- 'h'\n"},
-      {{"-v"}, "halto: invalid option -- 'v'\n"},
-      {{"-1"}, "halto: invalid option -- '1'\n"},
-      {{"-1.5"}, "halto: invalid option -- '1'\n"},
-      {{"--help=x"}, "halto: invalid option -- '-'\n"},
-      {{"--version=1"}, "halto: invalid option -- '-'\n"},
-      {{"--help", "--help"}, "halto: invalid option -- '-'\n"},
-      {{"--version", "--version"}, "halto: invalid option -- '-'\n"},
-      {{"--help", "5"}, "halto: invalid option -- '-'\n"},
-      {{"5", "--version"}, "halto: invalid option -- '-'\n"},
-      {{"5", "-1"}, "halto: invalid option -- '1'\n"},  // after an operand too
-      {{"5", "x", "-s"}, "halto: invalid option -- 's'\n"},  // before any operand is judged
+      {{"-h"}, "halto: invalid option -- 'h'\n",
+       "halto: unrecognized option: h\n"},
+      {{"-v"}, "halto: invalid option -- 'v'\n",
+       "halto: unrecognized option: v\n"},
+      {{"-1"}, "halto: invalid option -- '1'\n",
+       "halto: unrecognized option: 1\n"},
+      {{"-1.5"}, "halto: invalid option -- '1'\n",
+       "halto: unrecognized option: 1\n"},
+      {{"--help=x"}, "halto: invalid option -- '-'\n",
+       "halto: unrecognized option: -\n"},
+      {{"--version=1"}, "halto: invalid option -- '-'\n",
+       "halto: unrecognized option: -\n"},
+      {{"--help", "--help"}, "halto: invalid option -- '-'\n",
+       "halto: unrecognized option: -\n"},
+      {{"--version", "--version"}, "halto: invalid option -- '-'\n",
+       "halto: unrecognized option: -\n"},
+      {{"--help", "5"}, "halto: invalid option -- '-'\n",
+       "halto: unrecognized option: -\n"},
+      {{"5", "--version"}, "halto: invalid option -- '-'\n",
+       "halto: unrecognized option: -\n"},
+      {{"5", "-1"}, "halto: invalid option -- '1'\n",
+       "halto: unrecognized option: 1\n"},  // after an operand too
+      {{"5", "x", "-s"}, "halto: invalid option -- 's'\n",
+       "halto: unrecognized option: s\n"},  // before any operand is judged
   };
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.args));
     process_result result = run_halto(r.args, {.env = locale_env("C")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, r.diagnostic + hint);
+    EXPECT_EQ(result.err, (halto_on_musl ? r.musl_diagnostic : r.diagnostic) + hint);
     EXPECT_LT(result.seconds, 2);
   }
 }
@@ -327,7 +359,20 @@ TEST(Command, WaitsForTheSumOfItsOperands) {
 
 // "." is the decimal point in every locale, and "," never is.
 TEST(Command, NumbersAreReadTheCWayInEveryLocale) {
-  for (const char *locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+  struct row {
+    const char *locale;
+    // With musl, which ignores LANGUAGE: the message and the hint of the locale's catalogue.
+    const char *musl_prefix;
+    const char *musl_hint;
+  };
+  const row rows[] = {
+      {"de_DE.UTF-8", "halto: ungültiges Zeitintervall ",
+       "Weitere Informationen mit „halto --help“.\n"},
+      {"fr_FR.UTF-8", "halto: intervalle de temps invalide ",
+       "Essayez «\u00a0halto --help\u00a0» pour plus d’informations.\n"},
+  };
+  for (const row &r : rows) {
+    const char *locale = r.locale;
     SCOPED_TRACE(locale);
     process_result good = run_halto({"0.1"}, in_english(locale_env(locale)));
     EXPECT_EQ(good.status, 0);
@@ -338,11 +383,12 @@ TEST(Command, NumbersAreReadTheCWayInEveryLocale) {
     process_result bad = run_halto({"1,5"}, in_english(locale_env(locale)));
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
-    const std::string prefix = "halto: invalid time interval ";
+    const std::string prefix = halto_on_musl ? r.musl_prefix : "halto: invalid time interval ";
+    const std::string end = halto_on_musl ? r.musl_hint : hint;
     EXPECT_EQ(bad.err.substr(0, prefix.size()), prefix);
     EXPECT_NE(bad.err.find("1,5", prefix.size()), std::string::npos);
-    ASSERT_GE(bad.err.size(), hint.size());
-    EXPECT_EQ(bad.err.substr(bad.err.size() - hint.size()), hint);
+    ASSERT_GE(bad.err.size(), end.size());
+    EXPECT_EQ(bad.err.substr(bad.err.size() - end.size()), end);
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 2);
   }
 }
@@ -531,12 +577,24 @@ TEST(Command, AQuietStartOpensNoLocaleFile) {
   // not ASCII as escapes.
   const std::string locale_files = "/de_DE.UTF-8/LC_";
   const std::string quiet = opened({"0", "0.001s"});
-  EXPECT_NE(quiet.find("libc.so"), std::string::npos) << quiet;  // the trace saw the start
+  // The trace saw the start; musl's loader is its C library and opens no file for it.
+  if (!halto_on_musl) {
+    EXPECT_NE(quiet.find("libc.so"), std::string::npos) << quiet;
+  }
   EXPECT_EQ(quiet.find(locale_files), std::string::npos) << quiet;
   EXPECT_EQ(quiet.find(".mo\""), std::string::npos) << quiet;
   EXPECT_EQ(quiet.find("/usr/lib/locale/"), std::string::npos) << quiet;
   const std::string full = opened({"--", "0", "0.001s"});
-  EXPECT_NE(full.find(locale_files), std::string::npos) << full;
+  if (halto_on_musl) {
+    // musl's setlocale reads no file, and its gettext opens the catalogue for the first text
+    // it translates: a start that prints nothing opens none either way. The help shows that
+    // the trace would see the catalogue.
+    EXPECT_EQ(full.find(".mo\""), std::string::npos) << full;
+    const std::string help = opened({"--help"});
+    EXPECT_NE(help.find("/de/LC_MESSAGES/toolrack.mo\""), std::string::npos) << help;
+  } else {
+    EXPECT_NE(full.find(locale_files), std::string::npos) << full;
+  }
   std::filesystem::remove_all(folder);
 }
 

@@ -201,23 +201,33 @@ std::vector<std::string> with(std::vector<std::string> env, const std::string &v
 
 TEST_F(Environments, LocalesThatDoNotExistFallBackToC) {
   const std::string locpath = "LOCPATH=" HALTO_TEST_LOCALES;
+  // musl takes every locale name but C and POSIX for a UTF-8 locale, starts in C.UTF-8 when
+  // no variable names a locale, and reads no LOCPATH, so that the German catalogue applies
+  // whatever LOCPATH says: musl_err is what it gives.
+  const std::string utf8_err = invalid_interval(utf8_quoted);
+  const std::string german_err =
+      "halto: ungültiges Zeitintervall „5x“\nWeitere Informationen mit „halto --help“.\n";
   struct row {
     const char *name;
     std::vector<std::string> env;
     std::string quoted;
+    std::string musl_err;
   };
   const std::vector<row> rows = {
-      {"no locale variables", {"PATH=/usr/bin:/bin"}, ascii_quoted},
-      {"empty locale variables", {"LC_ALL=", "LANG=", "LC_CTYPE=", "LC_MESSAGES="}, ascii_quoted},
-      {"LC_ALL naming a missing locale", {locpath, "LC_ALL=xx_YY.UTF-8"}, ascii_quoted},
-      {"LC_ALL missing over a good LANG", {locpath, "LANG=C.UTF-8", "LC_ALL=xx_YY"}, ascii_quoted},
-      {"LC_ALL as a path", {locpath, "LC_ALL=../../../../etc/passwd"}, ascii_quoted},
-      {"LC_ALL of junk bytes", {locpath, "LC_ALL=\x01\xff\x7f."}, ascii_quoted},
-      {"LOCPATH missing", {"LOCPATH=/nonexistent/halto", "LC_ALL=de_DE.UTF-8"}, ascii_quoted},
+      {"no locale variables", {"PATH=/usr/bin:/bin"}, ascii_quoted, utf8_err},
+      {"empty locale variables", {"LC_ALL=", "LANG=", "LC_CTYPE=", "LC_MESSAGES="}, ascii_quoted,
+       utf8_err},
+      {"LC_ALL naming a missing locale", {locpath, "LC_ALL=xx_YY.UTF-8"}, ascii_quoted, utf8_err},
+      {"LC_ALL missing over a good LANG", {locpath, "LANG=C.UTF-8", "LC_ALL=xx_YY"}, ascii_quoted,
+       utf8_err},
+      {"LC_ALL as a path", {locpath, "LC_ALL=../../../../etc/passwd"}, ascii_quoted, utf8_err},
+      {"LC_ALL of junk bytes", {locpath, "LC_ALL=\x01\xff\x7f."}, ascii_quoted, utf8_err},
+      {"LOCPATH missing", {"LOCPATH=/nonexistent/halto", "LC_ALL=de_DE.UTF-8"}, ascii_quoted,
+       german_err},
       {"a missing LC_MESSAGES beside a good LC_CTYPE",
-       {locpath, "LC_CTYPE=C.UTF-8", "LC_MESSAGES=xx_YY"}, ascii_quoted},
-      {"a good LC_CTYPE alone", {locpath, "LC_CTYPE=C.UTF-8"}, utf8_quoted},
-      {"a good LC_ALL", {locpath, "LC_ALL=C.UTF-8"}, utf8_quoted},
+       {locpath, "LC_CTYPE=C.UTF-8", "LC_MESSAGES=xx_YY"}, ascii_quoted, utf8_err},
+      {"a good LC_CTYPE alone", {locpath, "LC_CTYPE=C.UTF-8"}, utf8_quoted, utf8_err},
+      {"a good LC_ALL", {locpath, "LC_ALL=C.UTF-8"}, utf8_quoted, utf8_err},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -225,7 +235,7 @@ TEST_F(Environments, LocalesThatDoNotExistFallBackToC) {
     ASSERT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, invalid_interval(r.quoted));
+    EXPECT_EQ(result.err, halto_on_musl ? r.musl_err : invalid_interval(r.quoted));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "display_columns.h"
+#include "expected_texts.h"
 #include "subprocess.h"
 
 namespace {
@@ -42,6 +43,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 const std::string german_hint = "Weitere Informationen mit „halto --help“.\n";
 const std::string french_hint = "Essayez «\u00a0halto --help\u00a0» pour plus d’informations.\n";
 const std::string english_hint = "Try 'halto --help' for more information.\n";
+const std::string chinese_hint = "请尝试执行“halto --help”以获取更多信息。\n";
 
 // The English help as lines, in a locale without a catalogue.
 std::vector<std::string> english_help_lines() {
@@ -67,10 +69,14 @@ void expect_translated_help(const std::string &help, const std::vector<std::stri
 // Diagnostics on standard error: the message, the operand in the catalogue's marks (or the
 // encoding's marks where no catalogue applies), then the hint.
 TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
+  // musl's gettext reads no LANGUAGE, and musl has no locale of another encoding than UTF-8:
+  // a GB18030 locale is UTF-8 there, with the catalogue of its language. musl_err is what it
+  // gives where that makes a difference; empty where it gives err.
   struct row {
     std::vector<std::string> env;
     std::vector<std::string> args;
     std::string err;
+    std::string musl_err = "";
   };
   const row rows[] = {
       {locale_env("de_DE.UTF-8"), {}, "halto: Operand fehlt\n" + german_hint},
@@ -88,17 +94,21 @@ TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
       // English messages in a GB18030 locale: the encoding's own marks.
       {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
        {},
-       "halto: missing operand\n" + english_hint},
+       "halto: missing operand\n" + english_hint,
+       "halto: 缺少操作数\n" + chinese_hint},
       {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
        {"5x"},
-       "halto: invalid time interval \xA1\xAE" "5x\xA1\xAF\n" + english_hint},
+       "halto: invalid time interval \xA1\xAE" "5x\xA1\xAF\n" + english_hint,
+       "halto: 无效的时间间隔“5x”\n" + chinese_hint},
       // LANGUAGE picks the first language with a catalogue, and only outside the C locale.
       {{locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=sv:fr:de"},
        {"5x"},
-       "halto: intervalle de temps invalide «\u00a05x\u00a0»\n" + french_hint},
+       "halto: intervalle de temps invalide «\u00a05x\u00a0»\n" + french_hint,
+       "halto: ungültiges Zeitintervall „5x“\n" + german_hint},
       {{locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=en"},
        {"5x"},
-       "halto: invalid time interval ‘5x’\n" + english_hint},
+       "halto: invalid time interval ‘5x’\n" + english_hint,
+       "halto: ungültiges Zeitintervall „5x“\n" + german_hint},
       {{locpath, "LC_ALL=C", "LANGUAGE=de"}, {"5x"}, "halto: invalid time interval '5x'\n" + english_hint},
       {{locpath, "LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}, {}, "halto: Operand fehlt\n" + german_hint},
   };
@@ -107,7 +117,7 @@ TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
     process_result result = run_halto(r.args, r.env);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, r.err);
+    EXPECT_EQ(result.err, halto_on_musl && !r.musl_err.empty() ? r.musl_err : r.err);
   }
 }
 
@@ -126,6 +136,7 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
     std::string first_line;
     std::string translation_line;  // empty: none
     std::string last_line;
+    bool musl_english = false;  // musl, which ignores LANGUAGE: the English help, no such line
   };
   const row rows[] = {
       {locale_env("de_DE.UTF-8"), "Aufruf: halto ZAHL[SUFFIX]...",
@@ -136,13 +147,17 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
        "ou disponible localement via\u00a0: info '(toolrack) halto invocation'"},
       // German text, but the message locale's name is English: no translation line.
       {{locpath, "LC_ALL=en_US.UTF-8", "LANGUAGE=de"}, "Aufruf: halto ZAHL[SUFFIX]...", "",
-       "oder lokal verfügbar mit: info '(toolrack) halto invocation'"},
+       "oder lokal verfügbar mit: info '(toolrack) halto invocation'", true},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.env.back());
     process_result result = run_halto({"--help"}, r.env);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
+    if (halto_on_musl && r.musl_english) {
+      EXPECT_EQ(result.out, help_text("halto", false));
+      continue;
+    }
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), r.first_line);
@@ -287,15 +302,18 @@ std::string iconv_from_utf8(const std::string &utf8, const std::string &charset)
 // In a locale of another encoding the catalogue's texts and quotation marks come out converted
 // to it: byte for byte what iconv makes of the run in the UTF-8 locale of the language.
 TEST_F(Translation, CataloguesFollowTheLocaleEncoding) {
+  // musl has no locale of another encoding than UTF-8: a locale named so is UTF-8 there, with
+  // the catalogue of its language, and gives what the UTF-8 locale gives, byte for byte.
   struct row {
     const char *locale;
     const char *utf8_locale;
     const char *charset;
     std::string quoted;  // "5x" in the catalogue's marks, in the locale's encoding
+    std::string musl_quoted;  // the same in UTF-8
   };
   const row rows[] = {
-      {"zh_CN.GB18030", "zh_CN.UTF-8", "GB18030", "\xA1\xB0" "5x\xA1\xB1"},
-      {"ja_JP.EUC-JP", "ja_JP.UTF-8", "EUC-JP", "\xA1\xD6" "5x\xA1\xD7"},
+      {"zh_CN.GB18030", "zh_CN.UTF-8", "GB18030", "\xA1\xB0" "5x\xA1\xB1", "“5x”"},
+      {"ja_JP.EUC-JP", "ja_JP.UTF-8", "EUC-JP", "\xA1\xD6" "5x\xA1\xD7", "「5x」"},
   };
   const std::vector<std::string> runs[] = {{"--help"}, {"--version"}, {"5x"}, {}};
   for (const row &r : rows) {
@@ -304,13 +322,22 @@ TEST_F(Translation, CataloguesFollowTheLocaleEncoding) {
       process_result utf8 = run_halto(args, locale_env(r.utf8_locale));
       process_result legacy = run_halto(args, locale_env(r.locale));
       EXPECT_EQ(legacy.status, utf8.status);
+      if (halto_on_musl) {
+        EXPECT_EQ(legacy.out, utf8.out);
+        EXPECT_EQ(legacy.err, utf8.err);
+        // Translated text, not English.
+        process_result english = run_halto(args, locale_env("C.UTF-8"));
+        EXPECT_NE(legacy.out + legacy.err, english.out + english.err);
+        continue;
+      }
       EXPECT_EQ(legacy.out, iconv_from_utf8(utf8.out, r.charset));
       EXPECT_EQ(legacy.err, iconv_from_utf8(utf8.err, r.charset));
       // Translated text, not English passed through unchanged.
       EXPECT_NE(legacy.out + legacy.err, utf8.out + utf8.err);
     }
     process_result rejected = run_halto({"5x"}, locale_env(r.locale));
-    EXPECT_NE(rejected.err.find(r.quoted), std::string::npos) << rejected.err;
+    const std::string &quoted = halto_on_musl ? r.musl_quoted : r.quoted;
+    EXPECT_NE(rejected.err.find(quoted), std::string::npos) << rejected.err;
   }
 }
 

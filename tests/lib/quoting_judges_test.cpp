@@ -515,13 +515,22 @@ TEST(QuotedOperand, InvalidByteAsOctalEscape) {
   EXPECT_EQ(r.err, invalid_interval("\xE2\x80\x98" "5\\377\xE2\x80\x99"));
   r = run_halto_in("C", {"1", "x\ty"});
   EXPECT_EQ(r.err, invalid_interval("'x\\ty'"));
+  // The C locale has one byte a character and no printable one above 0x7F: musl's too, which
+  // reads each such byte as a character of its own but prints none of them.
+  r = run_halto_in("C", {"\x80\xE9t\xFF"});
+  EXPECT_EQ(r.err, invalid_interval("'\\200\\351t\\377'"));
 }
 
-// English messages, so that no catalogue names the marks.
+// English messages, so that no catalogue names the marks. musl has no GB18030 locale and reads
+// no LANGUAGE: the locale is UTF-8 there, and the Chinese catalogue gives text and marks.
 TEST(QuotedOperand, GB18030Marks) {
   process_result r = run_halto_in("zh_CN.GB18030", {"5x"}, "en");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, invalid_interval("\xA1\xAE" "5x\xA1\xAF"));
+  if (halto_on_musl) {
+    EXPECT_EQ(r.err, "halto: 无效的时间间隔“5x”\n请尝试执行“halto --help”以获取更多信息。\n");
+  } else {
+    EXPECT_EQ(r.err, invalid_interval("\xA1\xAE" "5x\xA1\xAF"));
+  }
 }
 
 }  // namespace

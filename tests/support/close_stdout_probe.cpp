@@ -11,13 +11,13 @@
 //   failure=N      failure_status = N
 //   error-exit     the error reporter with that status
 //   alloc-die      an allocation whose size overflows
-#include <error.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "close_stdout.h"
+#include "error_reporter.h"
 #include "failure_status.h"
 #include "progname.h"
 #include "xalloc.h"

@@ -2,9 +2,20 @@
 #include "expected_texts.h"
 
 #include "settings.h"
+#include "subprocess.h"
 
 std::string try_help(const std::string &name) {
   return "Try '" + name + " --help' for more information.\n";
+}
+
+std::string invalid_option(char letter, const std::string &argv0) {
+  if (halto_on_musl) return argv0 + ": unrecognized option: " + letter + "\n";
+  return argv0 + ": invalid option -- '" + letter + "'\n";
+}
+
+std::string quoted_without_locale(const std::string &text) {
+  if (halto_on_musl) return "\u2018" + text + "\u2019";
+  return "'" + text + "'";
 }
 
 std::string invalid_interval(const std::string &quoted, const std::string &name) {

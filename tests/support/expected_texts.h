@@ -7,6 +7,14 @@
 /// The hint after a usage error, from a program started as `name`.
 std::string try_help(const std::string &name = "halto");
 
+/// getopt's diagnostic line for the option letter `letter`, which halto refuses, from a
+/// program started as `argv0`. musl's getopt words it "unrecognized option: x".
+std::string invalid_option(char letter, const std::string &argv0 = "halto");
+
+/// `text` in the quotation marks of a run with no locale variable at all: the C locale's
+/// apostrophes. musl starts such a run in its default locale, C.UTF-8, with the marks ‘ and ’.
+std::string quoted_without_locale(const std::string &text);
+
 /// The whole standard error of a run whose one bad operand is shown as `quoted`.
 std::string invalid_interval(const std::string &quoted, const std::string &name = "halto");
 

@@ -58,6 +58,10 @@ process_result finish_process(running_process &child);
 process_result run_process(const std::string &path, const std::vector<std::string> &argv,
                            const process_options &options = {});
 
+/// True when the halto under test is built with musl, whose answers differ from the machine's
+/// C library in a few places that the tests name.
+inline constexpr bool halto_on_musl = HALTO_COMMAND_ON_MUSL;
+
 /// The halto binary under test, started as "halto" with the operands or options `args`.
 process_result run_halto(const std::vector<std::string> &args, const process_options &options = {});
 

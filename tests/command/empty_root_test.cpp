@@ -1,0 +1,105 @@
+// halto tests - the static binary alone in an empty root, as in a container image built from
+// nothing: no loader, no C library, no locale or catalogue files but those put beside it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "expected_texts.h"
+#include "subprocess.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string name = "/halto";  // the name it is started under in the root
+
+class EmptyRoot : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = make_temp_folder("halto-root");
+    ASSERT_FALSE(root_.empty());
+    fs::copy_file(HALTO_BINARY, root_ + "/halto");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // /halto with `args`, run with the empty root as its root directory: by chroot as root, and
+  // otherwise as the root of a user namespace of its own.
+  process_result run_in_root(const std::vector<std::string> &args, process_options options = {}) {
+    std::vector<std::string> argv;
+    if (geteuid() != 0) argv = {"/usr/bin/unshare", "--map-root-user"};
+    argv.insert(argv.end(), {"/usr/sbin/chroot", root_, "/halto"});
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv[0], argv, options);
+  }
+
+  // Nothing but what the test put there.
+  std::vector<std::string> root_entries() {
+    std::vector<std::string> entries;
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(root_))
+      if (!e.is_directory()) entries.push_back(e.path().string().substr(root_.size()));
+    return entries;
+  }
+
+  std::string root_;
+};
+
+TEST_F(EmptyRoot, TheBinaryIsAllThereIs) {
+  EXPECT_EQ(root_entries(), std::vector<std::string>{"/halto"});
+
+  process_result waited = run_in_root({"0.2", "0.05s"});
+  EXPECT_EQ(waited.status, 0) << waited.err;
+  EXPECT_EQ(waited.err, "");
+  EXPECT_GE(waited.seconds, 0.25);
+
+  process_result help = run_in_root({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, help_text(name, true));
+
+  process_result version = run_in_root({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, version_banner());
+
+  // musl starts in C.UTF-8 with no locale variable, and needs no file for it.
+  process_result invalid = run_in_root({"5x"});
+  EXPECT_EQ(invalid.status, 1);
+  EXPECT_EQ(invalid.err, invalid_interval(quoted_without_locale("5x"), name));
+  process_result in_c = run_in_root({"5x"}, {.env = {"LC_ALL=C"}});
+  EXPECT_EQ(in_c.err, invalid_interval("'5x'", name));
+
+  // The output descriptor is set up outside the root: no /dev is needed.
+  process_result lost = run_in_root({"--help"}, {.stdout_mode = stream_mode::dev_full});
+  EXPECT_EQ(lost.status, 1);
+  EXPECT_EQ(lost.err, name + ": write error: No space left on device\n");
+
+  // A German locale with no catalogue: English words, the locale's UTF-8 marks.
+  process_result german = run_in_root({"5x"}, {.env = {"LANG=de_DE.UTF-8"}});
+  EXPECT_EQ(german.err, invalid_interval("\u20185x\u2019", name));
+}
+
+TEST_F(EmptyRoot, CataloguesBesideTheBinary) {
+  const std::string catalogue = "/de/LC_MESSAGES/toolrack.mo";
+  const std::string inside = root_ + HALTO_LOCALE_DIR + catalogue;
+  fs::create_directories(fs::path(inside).parent_path());
+  fs::copy_file(HALTO_LOCALE_DIR + catalogue, inside);
+
+  process_result german = run_in_root({"5x"}, {.env = {"LANG=de_DE.UTF-8"}});
+  EXPECT_EQ(german.status, 1);
+  EXPECT_EQ(german.err,
+            name + ": ungültiges Zeitintervall „5x“\nWeitere Informationen mit „" + name +
+                " --help“.\n");
+  process_result help = run_in_root({"--help"}, {.env = {"LANG=de_DE.UTF-8"}});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Aufruf: " + name + " ZAHL[SUFFIX]...");
+  process_result lost = run_in_root({"--help"}, {.env = {"LANG=de_DE.UTF-8"},
+                                                 .stdout_mode = stream_mode::dev_full});
+  EXPECT_EQ(lost.status, 1);
+  EXPECT_EQ(lost.err.rfind(name + ": Schreibfehler: ", 0), 0u) << lost.err;
+}
+
+}  // namespace

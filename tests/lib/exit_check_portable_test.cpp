@@ -1,0 +1,424 @@
+// halto tests - the contracts of the exit-time check's modules (close_stream, rpl_fclose,
+// rpl_fflush, rpl_fseeko) and of the error reporter, through the public stream functions only,
+// so that the same cases run with every C library the product is built with.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "close_stream.h"
+#include "error_reporter.h"
+#include "plain_check.h"
+#include "rpl_fclose.h"
+#include "rpl_fflush.h"
+#include "rpl_fseeko.h"
+#include "stream_fields.h"
+
+namespace {
+
+char folder[] = "/tmp/halto-portable-XXXXXX";
+char path[sizeof folder + 16];
+
+bool descriptor_is_open(int fd) {
+  return fcntl(fd, F_GETFD) != -1;
+}
+
+void write_file(const char *content) {
+  FILE *f = fopen(path, "w");
+  PLAIN_CHECK(f != nullptr);
+  if (f == nullptr) return;
+  fputs(content, f);
+  PLAIN_CHECK_EQ(fclose(f), 0);
+}
+
+// The file's bytes as they are on disk now, read past any stream that has it open.
+bool file_holds(const char *expected) {
+  char content[256];
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  ssize_t n = read(fd, content, sizeof content);
+  close(fd);
+  return n >= 0 && static_cast<size_t>(n) == strlen(expected) &&
+         memcmp(content, expected, static_cast<size_t>(n)) == 0;
+}
+
+// A reading stream on a pipe that holds `content` and whose writer is gone.
+FILE *pipe_reader(const char *content) {
+  int ends[2];
+  if (pipe(ends) != 0) return nullptr;
+  ssize_t written = write(ends[1], content, strlen(content));
+  close(ends[1]);
+  if (written != static_cast<ssize_t>(strlen(content))) {
+    close(ends[0]);
+    return nullptr;
+  }
+  return fdopen(ends[0], "r");
+}
+
+void read_to_end(FILE *f) {
+  while (getc(f) != EOF) {
+  }
+}
+
+void fclose_writes_pending_output() {
+  FILE *f = fopen(path, "w");
+  PLAIN_CHECK(f != nullptr);
+  if (f == nullptr) return;
+  int fd = fileno(f);
+  fputs("pending bytes", f);
+  PLAIN_CHECK_EQ(rpl_fclose(f), 0);
+  PLAIN_CHECK(!descriptor_is_open(fd));
+  PLAIN_CHECK(file_holds("pending bytes"));
+}
+
+void fclose_reports_failed_flush() {
+  FILE *f = fopen("/dev/full", "w");
+  PLAIN_CHECK(f != nullptr);
+  if (f == nullptr) return;
+  int fd = fileno(f);
+  fputs("lost", f);
+  errno = 0;
+  PLAIN_CHECK_EQ(rpl_fclose(f), EOF);
+  PLAIN_CHECK_EQ(errno, ENOSPC);
+  PLAIN_CHECK(!descriptor_is_open(fd));
+}
+
+// The descriptor's position, seen through a duplicate that shares it, must be where the reader
+// stands, not where the read buffer ended.
+void fclose_gives_back_unread_input() {
+  struct read_case {
+    int bytes_read;
+    int pushed_back;  // EOF: nothing pushed back
+    off_t position;
+  };
+  const read_case cases[] = {{0, EOF, 0}, {2, EOF, 2}, {2, 'e', 1}, {2, 'Q', 1}};
+  write_file("hello world");
+  for (const read_case &c : cases) {
+    int fd = open(path, O_RDONLY);
+    int shared = dup(fd);
+    FILE *f = fdopen(fd, "r");
+    PLAIN_CHECK(f != nullptr);
+    if (f == nullptr) return;
+    for (int i = 0; i < c.bytes_read; ++i) getc(f);
+    if (c.pushed_back != EOF) ungetc(c.pushed_back, f);
+    PLAIN_CHECK_EQ(rpl_fclose(f), 0);
+    PLAIN_CHECK(!descriptor_is_open(fd));
+    PLAIN_CHECK_EQ(lseek(shared, 0, SEEK_CUR), c.position);
+    close(shared);
+  }
+}
+
+void fclose_of_reading_pipe() {
+  const bool push_backs[] = {false, true};
+  for (bool push_back : push_backs) {
+    FILE *f = pipe_reader("abc");
+    PLAIN_CHECK(f != nullptr);
+    if (f == nullptr) return;
+    int fd = fileno(f);
+    PLAIN_CHECK_EQ(getc(f), 'a');
+    if (push_back) ungetc('X', f);
+    PLAIN_CHECK_EQ(rpl_fclose(f), 0);
+    PLAIN_CHECK(!descriptor_is_open(fd));
+  }
+}
+
+void fclose_of_streams_without_descriptor() {
+  char *memory = nullptr;
+  size_t size = 0;
+  FILE *grown = open_memstream(&memory, &size);
+  PLAIN_CHECK(grown != nullptr);
+  if (grown == nullptr) return;
+  fputs("in memory", grown);
+  PLAIN_CHECK_EQ(rpl_fclose(grown), 0);
+  PLAIN_CHECK(size == 9 && memcmp(memory, "in memory", 9) == 0);
+  free(memory);
+
+  char fixed[] = "abc";
+  FILE *reader = fmemopen(fixed, 3, "r");
+  PLAIN_CHECK(reader != nullptr);
+  if (reader == nullptr) return;
+  PLAIN_CHECK_EQ(getc(reader), 'a');
+  ungetc('Z', reader);
+  PLAIN_CHECK_EQ(rpl_fclose(reader), 0);
+}
+
+void fflush_drops_pushed_back_input() {
+  write_file("abc");
+  FILE *f = fopen(path, "r");
+  PLAIN_CHECK(f != nullptr);
+  if (f == nullptr) return;
+  PLAIN_CHECK_EQ(getc(f), 'a');
+  ungetc('X', f);
+  PLAIN_CHECK(stream_in_backup(f));
+  PLAIN_CHECK_EQ(rpl_fflush(f), 0);
+  PLAIN_CHECK(!stream_in_backup(f));
+  // The pushed-back byte stood in for "a", so reading resumes there.
+  PLAIN_CHECK_EQ(getc(f), 'a');
+  PLAIN_CHECK_EQ(getc(f), 'b');
+  fclose(f);
+}
+
+void fflush_of_null_flushes_every_output_stream() {
+  FILE *f = fopen(path, "w");
+  PLAIN_CHECK(f != nullptr);
+  if (f == nullptr) return;
+  fputs("pending", f);
+  PLAIN_CHECK(file_holds(""));
+  PLAIN_CHECK_EQ(rpl_fflush(nullptr), 0);
+  PLAIN_CHECK(file_holds("pending"));
+  fclose(f);
+}
+
+void fseeko_after_end_of_file_seeks_descriptor() {
+  struct seek_case {
+    off_t offset;
+    int whence;
+    off_t position;
+    int next;
+  };
+  const seek_case cases[] = {{1, SEEK_SET, 1, 'e'}, {-2, SEEK_END, 3, 'l'}, {-1, SEEK_CUR, 4, 'o'}};
+  write_file("hello");
+  for (const seek_case &c : cases) {
+    FILE *f = fopen(path, "r");
+    PLAIN_CHECK(f != nullptr);
+    if (f == nullptr) return;
+    read_to_end(f);
+    PLAIN_CHECK(feof(f));
+    PLAIN_CHECK_EQ(rpl_fseeko(f, c.offset, c.whence), 0);
+    PLAIN_CHECK(!feof(f));
+    PLAIN_CHECK_EQ(ftello(f), c.position);
+    PLAIN_CHECK_EQ(lseek(fileno(f), 0, SEEK_CUR), c.position);
+    PLAIN_CHECK_EQ(getc(f), c.next);
+    fclose(f);
+  }
+}
+
+// The direct seek clears end of file only: an earlier read error stays on record.
+void fseeko_keeps_the_error_indicator() {
+  FILE *f = fopen(folder, "r");  // reading a folder fails with EISDIR
+  PLAIN_CHECK(f != nullptr);
+  if (f == nullptr) return;
+  PLAIN_CHECK_EQ(getc(f), EOF);
+  PLAIN_CHECK(ferror(f));
+  PLAIN_CHECK_EQ(rpl_fseeko(f, 0, SEEK_SET), 0);
+  PLAIN_CHECK(ferror(f));
+  PLAIN_CHECK(!feof(f));
+  fclose(f);
+}
+
+void fseeko_on_pipe_leaves_stream_untouched() {
+  FILE *f = pipe_reader("ab");
+  PLAIN_CHECK(f != nullptr);
+  if (f == nullptr) return;
+  read_to_end(f);
+  PLAIN_CHECK(feof(f));
+  errno = 0;
+  PLAIN_CHECK_EQ(rpl_fseeko(f, 0, SEEK_SET), -1);
+  PLAIN_CHECK_EQ(errno, ESPIPE);
+  PLAIN_CHECK(feof(f));
+  PLAIN_CHECK(!ferror(f));
+  fclose(f);
+}
+
+// Buffered input, pushed-back input and pending output all live in the stream, not in the
+// descriptor: a seek must account for them.
+void fseeko_with_buffered_data() {
+  struct buffered_case {
+    void (*prepare)(FILE *);
+    off_t offset;
+    int whence;
+    int next;
+    const char *content;  // of the file once closed
+  };
+  const buffered_case cases[] = {
+      {[](FILE *f) { getc(f); }, 4, SEEK_SET, 'o', "hello"},
+      {[](FILE *f) {
+         read_to_end(f);
+         ungetc('Z', f);
+       },
+       0, SEEK_CUR, 'o', "hello"},
+      {[](FILE *f) {
+         getc(f);
+         ungetc('Z', f);
+         getc(f);
+       },
+       0, SEEK_SET, 'h', "hello"},
+      {[](FILE *f) { fputs("HE", f); }, 1, SEEK_SET, 'E', "HEllo"},
+  };
+  for (const buffered_case &c : cases) {
+    write_file("hello");
+    FILE *f = fopen(path, "r+");
+    PLAIN_CHECK(f != nullptr);
+    if (f == nullptr) return;
+    c.prepare(f);
+    PLAIN_CHECK_EQ(rpl_fseeko(f, c.offset, c.whence), 0);
+    PLAIN_CHECK_EQ(getc(f), c.next);
+    fclose(f);
+    PLAIN_CHECK(file_holds(c.content));
+  }
+}
+
+// A stream whose writes and close fail with chosen errno values, for the failures that no real
+// descriptor produces on demand (a close that fails with EIO).
+struct failing_sink {
+  int write_errno;  // 0: writes succeed
+  int close_errno;  // 0: the close succeeds
+};
+failing_sink sink;
+
+ssize_t sink_write(void *cookie, const char *, size_t size) {
+  failing_sink *s = static_cast<failing_sink *>(cookie);
+  if (s->write_errno != 0) {
+    errno = s->write_errno;
+    return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+int sink_close(void *cookie) {
+  failing_sink *s = static_cast<failing_sink *>(cookie);
+  if (s->close_errno == 0) return 0;
+  errno = s->close_errno;
+  return -1;
+}
+
+FILE *open_sink(int write_errno, int close_errno) {
+  sink = {write_errno, close_errno};
+  cookie_io_functions_t functions = {nullptr, sink_write, nullptr, sink_close};
+  return fopencookie(&sink, "w", functions);
+}
+
+FILE *with_data(FILE *f) {
+  if (f != nullptr) fputs("data", f);
+  return f;
+}
+
+FILE *flushed(FILE *f) {
+  if (f != nullptr) fflush(f);
+  return f;
+}
+
+FILE *descriptor_closed(FILE *f) {
+  if (f != nullptr) close(fileno(f));
+  return f;
+}
+
+void close_stream_decides() {
+  struct close_case {
+    const char *name;
+    FILE *(*open_stream)();
+    int result;
+    int error_number;  // errno after a failure
+  };
+  const close_case cases[] = {
+      {"written to /dev/null", [] { return with_data(fopen("/dev/null", "w")); }, 0, 0},
+      {"pending output on a full device", [] { return with_data(fopen("/dev/full", "w")); },
+       EOF, ENOSPC},
+      {"earlier failed write, close succeeds",
+       [] { return flushed(with_data(fopen("/dev/full", "w"))); }, EOF, 0},
+      {"descriptor gone, nothing written",
+       [] { return descriptor_closed(fopen("/dev/null", "w")); }, 0, 0},
+      {"descriptor gone, output pending",
+       [] { return with_data(descriptor_closed(fopen("/dev/null", "w"))); }, EOF, EBADF},
+      {"close fails with EIO, nothing written", [] { return open_sink(0, EIO); }, EOF, EIO},
+      {"close fails with EBADF, nothing written", [] { return open_sink(0, EBADF); }, 0, 0},
+      {"close fails with EBADF after output was written",
+       [] { return with_data(open_sink(0, EBADF)); }, EOF, EBADF},
+      {"earlier failed write, close fails with EIO",
+       [] { return flushed(with_data(open_sink(ENOSPC, EIO))); }, EOF, EIO},
+  };
+  for (const close_case &c : cases) {
+    plain_current_detail = c.name;
+    FILE *f = c.open_stream();
+    PLAIN_CHECK(f != nullptr);
+    if (f == nullptr) return;
+    errno = 12345;
+    int result = close_stream(f);
+    int error_number = errno;
+    PLAIN_CHECK_EQ(result, c.result);
+    if (result != 0) PLAIN_CHECK_EQ(error_number, c.error_number);
+  }
+}
+
+void close_stream_closes_descriptor_when_output_is_lost() {
+  FILE *f = fopen("/dev/full", "w");
+  PLAIN_CHECK(f != nullptr);
+  if (f == nullptr) return;
+  int fd = fileno(f);
+  fputs("data", f);
+  PLAIN_CHECK_EQ(close_stream(f), EOF);
+  PLAIN_CHECK(!descriptor_is_open(fd));
+}
+
+// Runs `report` in a child whose standard output and error both go to the file at `path`, in
+// that order of opening, and returns the child's exit status (-1 when it did not exit).
+int in_child(void (*report)()) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(fd);
+    report();
+    _exit(0);
+  }
+  int status;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The reporter flushes standard output before it writes, names the program, adds the system's
+// text for a nonzero error number, ends the line, and exits only for a nonzero status.
+void error_reporter_contract() {
+  program_invocation_name = const_cast<char *>("prog");
+  PLAIN_CHECK_EQ(in_child([] {
+                   fputs("out ", stdout);
+                   error(0, ENOSPC, "%s %d", "six", 6);
+                   fputs("after\n", stdout);
+                   fflush(stdout);
+                 }),
+                 0);
+  PLAIN_CHECK(file_holds("out prog: six 6: No space left on device\nafter\n"));
+  PLAIN_CHECK_EQ(in_child([] {
+                   error(3, 0, "%s", "gone");
+                   fputs("never", stdout);
+                 }),
+                 3);
+  PLAIN_CHECK(file_holds("prog: gone\n"));
+}
+
+const plain_case cases[] = {
+    {"rpl_fclose writes pending output", fclose_writes_pending_output},
+    {"rpl_fclose reports a failed flush", fclose_reports_failed_flush},
+    {"rpl_fclose gives back unread input of a file", fclose_gives_back_unread_input},
+    {"rpl_fclose of a reading pipe", fclose_of_reading_pipe},
+    {"rpl_fclose of streams without a descriptor", fclose_of_streams_without_descriptor},
+    {"rpl_fflush drops pushed-back input", fflush_drops_pushed_back_input},
+    {"rpl_fflush of null flushes every output stream", fflush_of_null_flushes_every_output_stream},
+    {"rpl_fseeko after end of file seeks the descriptor", fseeko_after_end_of_file_seeks_descriptor},
+    {"rpl_fseeko keeps the error indicator", fseeko_keeps_the_error_indicator},
+    {"rpl_fseeko on a pipe leaves the stream untouched", fseeko_on_pipe_leaves_stream_untouched},
+    {"rpl_fseeko with buffered data", fseeko_with_buffered_data},
+    {"close_stream decides from error, pending output and close", close_stream_decides},
+    {"close_stream closes the descriptor when output is lost",
+     close_stream_closes_descriptor_when_output_is_lost},
+    {"the error reporter", error_reporter_contract},
+};
+
+}  // namespace
+
+int main() {
+  if (mkdtemp(folder) == nullptr) {
+    perror("mkdtemp");
+    return 1;
+  }
+  snprintf(path, sizeof path, "%s/file", folder);
+  int status = plain_run_cases(cases, sizeof cases / sizeof cases[0]);
+  unlink(path);
+  rmdir(folder);
+  return status;
+}
