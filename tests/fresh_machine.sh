@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the two quick-start commands of HACKING.md as new developers would, on a new Debian 12
+# Runs the two quick-start commands of the README as new developers would, on a new Debian 12
 # machine: a root folder made with debootstrap and the packages such a machine comes with
 # (made once, cached in build/fresh-machine/image), a clone of this repository's HEAD in the home folder
 # (mode 0700) of root and of a user without sudo, every command run through `env -i`, so with
@@ -121,12 +121,12 @@ for p in "${absent[@]}"; do
   fi
 done
 
-# The two commands as the quick start of HACKING.md gives them.
-mapfile -t commands < <(git -C "$source_dir" show HEAD:HACKING.md | awk '
+# The two commands as the quick start of the README gives them.
+mapfile -t commands < <(git -C "$source_dir" show HEAD:README.md | awk '
   /^## Quick start/ { section = 1; next }
   section && /^```/ { if (inside) exit; inside = 1; next }
   section && inside && NF { print }')
-[ ${#commands[@]} -eq 2 ] || { echo "fresh_machine: expected two quick-start commands in HACKING.md, found ${#commands[@]}" >&2; exit 1; }
+[ ${#commands[@]} -eq 2 ] || { echo "fresh_machine: expected two quick-start commands in README.md, found ${#commands[@]}" >&2; exit 1; }
 
 # A user of the machine beside root: a home of its own (mode 0700), and no sudo.
 user=tester

@@ -2,8 +2,8 @@
 # Installs from Debian what a build and its tests need and the machine does not have yet, after
 # saying which packages and why: as root directly, otherwise through sudo.
 # Usage: tests/setup.sh [BUILD...]   BUILD: dev (the default), clang, sanitize, fuzz, memcheck,
-#   bench, musl (the musl and static presets), package; `tests/setup.sh && cmake --workflow --preset dev` is the test command of
-#   HACKING.md.
+#   bench, musl (the musl and static presets), package; `tests/setup.sh && cmake --workflow --preset dev` is the README's test
+#   command.
 # What dev needs is the Debian package's Build-Depends (debian/control, where a comment before
 # each package says what it is for), installed with `apt-get build-dep`, which adds
 # build-essential. The other builds are CI's and a developer's extras, listed here.
