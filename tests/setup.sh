@@ -31,7 +31,7 @@ fuzz libclang-rt-dev libFuzzer
 memcheck valgrind    runs every test under memcheck
 bench valgrind       counts instructions (callgrind)
 bench libbenchmark-dev   Google Benchmark, for the quoting engine figures
-bench python3        writes the benchmark summary (bench/summary.py)
+bench python3        runs the benchmarks and reports them (bench/measure.py, bench/report.py)
 '
 
 builds=${*:-dev}
