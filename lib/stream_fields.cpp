@@ -1,5 +1,6 @@
 // halto - stream state read from the record itself. Each C-library accessor used instead would
-// cost its first caller a run-time symbol lookup, about 850 instructions, at every start.
+// cost its first caller a run-time symbol lookup, about 850 instructions, at every start (what
+// the start binds is checked against tests/scripts/imported_functions.txt).
 #include "stream_fields.h"
 
 #include <errno.h>
