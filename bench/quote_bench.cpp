@@ -5,8 +5,8 @@
 // named STYLE/INPUT/BYTES and reports three counters: engine_bytes_per_second and
 // copy_bytes_per_second of the fastest batch, and time_per_copy_time, the engine's time relative
 // to the copy loop; catalogue-lookups/16 times alone what the locale styles ask on every call.
-// bench/summary.py reads them from the JSON output (--benchmark_out=FILE
-// --benchmark_out_format=json) and prints the table and the goals.
+// bench/measure.py keeps them from the JSON output (--benchmark_out=FILE
+// --benchmark_out_format=json), and bench/report.py prints them as a table.
 #include <benchmark/benchmark.h>
 #include <locale.h>
 

@@ -5,28 +5,29 @@
 #include <libintl.h>
 #include <locale.h>
 
-// The set-up that defer_messages put off; null once it has run, or when nothing is put off.
+// The set-up that defer_messages put off; the domain is null once it has run, or when nothing
+// is put off.
 static const char *deferred_domain = nullptr;
 static const char *deferred_folder = nullptr;
-
-void set_up_messages(const char *domain, const char *folder) {
-  int saved_errno = errno;  // a deferred set-up runs between a failure and its report
-  setlocale(LC_ALL, "");
-  bindtextdomain(domain, folder);
-  textdomain(domain);
-  errno = saved_errno;
-}
 
 void defer_messages(const char *domain, const char *folder) {
   deferred_domain = domain;
   deferred_folder = folder;
 }
 
+void prepare_messages() {
+  if (deferred_domain == nullptr) [[likely]]
+    return;
+  const char *domain = deferred_domain;
+  deferred_domain = nullptr;
+  int saved_errno = errno;  // the set-up may run between a failure and its report
+  setlocale(LC_ALL, "");
+  bindtextdomain(domain, deferred_folder);
+  textdomain(domain);
+  errno = saved_errno;
+}
+
 const char *translate(const char *text) {
-  if (deferred_domain != nullptr) [[unlikely]] {
-    const char *domain = deferred_domain;
-    deferred_domain = nullptr;
-    set_up_messages(domain, deferred_folder);
-  }
+  prepare_messages();
   return dcgettext(nullptr, text, LC_MESSAGES);
 }

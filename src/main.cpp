@@ -16,13 +16,33 @@
 
 namespace {
 
-// The options, then every operand: each invalid one is reported, and any of them, a missing
-// operand or an option other than a sole --help or --version ends the run. Returns the sum.
-double checked_total(int argc, char **argv) {
-  parse_long_options(argc, argv, program_title, package_title, package_version, usage,
-                     first_author, second_author, static_cast<const char *>(nullptr));
-  if (getopt_long(argc, argv, "", nullptr, nullptr) != -1) usage(1);
+// Whether getopt_long may take any argument for an option: only one that begins with '-' can
+// be one ("-" and "--" included, which the scan reads as an operand and as the end marker).
+bool any_option_like(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-') return true;
+  return false;
+}
 
+}  // namespace
+
+int main(int argc, char **argv) {
+  set_program_name(argv[0]);
+  // Loading the user's locale is most of what starting costs, and scripts that poll start
+  // halto in a loop; a run of valid intervals needs the locale only if its wait or the exit
+  // check fails. So the set-up waits for the first step that depends on the locale.
+  defer_messages(text_domain, locale_directory);
+  atexit(close_stdout);
+
+  // Only an argument that begins with '-' can be an option; without one, the scans would find
+  // nothing and leave optind at 1. With one, the locale comes first: getopt_long's diagnostics
+  // are written in it.
+  if (any_option_like(argc, argv)) {
+    prepare_messages();
+    parse_long_options(argc, argv, program_title, package_title, package_version, usage,
+                       first_author, second_author, static_cast<const char *>(nullptr));
+    if (getopt_long(argc, argv, "", nullptr, nullptr) != -1) usage(1);
+  }
   if (argc == 1) {
     error(0, 0, "%s", translate("missing operand"));
     usage(1);
@@ -41,26 +61,6 @@ double checked_total(int argc, char **argv) {
     }
   }
   if (!all_valid) usage(1);
-  return total;
-}
-
-}  // namespace
-
-int main(int argc, char **argv) {
-  set_program_name(argv[0]);
-
-  // Loading the user's locale is most of what starting costs, and scripts that poll start
-  // halto in a loop. A run whose every argument is a valid interval prints nothing unless its
-  // wait or the exit check fails, so it sets the locale and the catalogue up only then, before
-  // the first message is translated; the sum and the wait are the same either way.
-  double total;
-  bool quiet = sum_of_intervals(argc - 1, argv + 1, &total);
-  if (quiet)
-    defer_messages(text_domain, locale_directory);
-  else
-    set_up_messages(text_domain, locale_directory);
-  atexit(close_stdout);
-  if (!quiet) total = checked_total(argc, argv);
 
   if (xnanosleep(total) != 0)
     error(1, errno, "%s", translate("cannot read realtime clock"));

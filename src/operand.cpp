@@ -39,15 +39,3 @@ bool interval_seconds(const char *operand, double *seconds) {
   *seconds = value * multiplier;
   return true;
 }
-
-bool sum_of_intervals(int count, char *const *arguments, double *total) {
-  if (count < 1) return false;
-  double sum = 0;
-  for (int i = 0; i < count; ++i) {
-    double seconds;
-    if (arguments[i][0] == '-' || !interval_seconds(arguments[i], &seconds)) return false;
-    sum += seconds;
-  }
-  *total = sum;
-  return true;
-}

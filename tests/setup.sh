@@ -21,7 +21,7 @@ fuzz libclang-rt-dev libFuzzer
 memcheck valgrind    runs every test under memcheck
 bench valgrind       counts instructions (callgrind)
 bench libbenchmark-dev   Google Benchmark, for the quoting engine figures
-bench python3        writes the benchmark summary (bench/summary.py)
+bench python3        runs the benchmarks and reports them (bench/measure.py, bench/report.py)
 package reprotest    builds the Debian package twice, varying the build, and compares
 package faketime     the build time that reprotest varies
 package diffoscope-minimal   shows where two builds differ

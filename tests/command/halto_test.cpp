@@ -260,6 +260,27 @@ TEST(Command, PosixlyCorrectWaitsForAnOperandThatLooksLikeAnOption) {
   EXPECT_EQ(plain.err, "halto: invalid option -- '0'\n" + hint);
 }
 
+// getopt_long's diagnostics come from the C library's own catalogue, in the locale that halto
+// sets up before its option scan. Only a machine with the C library's German messages shows
+// the difference.
+TEST(Command, OptionDiagnosticsFollowTheLocale) {
+  if (access("/usr/share/locale/de/LC_MESSAGES/libc.mo", R_OK) != 0)
+    GTEST_SKIP() << "the C library has no German messages here (Debian package libc-l10n, which tests/setup.sh installs)";
+  const std::vector<std::string> rows[] = {{"-x"}, {"5", "-x"}, {"-x", "--", "5"}};
+  for (const std::vector<std::string> &args : rows) {
+    SCOPED_TRACE(joined(args));
+    process_result c = run_halto(args, {.env = locale_env("C")});
+    process_result german = run_halto(args, {.env = locale_env("de_DE.UTF-8")});
+    const std::string c_line = c.err.substr(0, c.err.find('\n') + 1);
+    const std::string german_line = german.err.substr(0, german.err.find('\n') + 1);
+    EXPECT_EQ(c_line, "halto: invalid option -- 'x'\n");
+    EXPECT_EQ(german.status, 1);
+    EXPECT_EQ(german_line.rfind("halto: ", 0), 0u) << german.err;
+    EXPECT_NE(german_line.find('x'), std::string::npos) << german.err;
+    EXPECT_NE(german_line, c_line);
+  }
+}
+
 TEST(Command, InvalidOperandsAreReported) {
   struct row {
     std::vector<std::string> args;
@@ -512,7 +533,9 @@ TEST_F(CommandWait, NoWaitAfterAnyInvalidOperand) {
 
 // A run whose arguments are all valid intervals leaves the locale alone until a message needs
 // it; "--" in front sends the same operands the full way, through the option screening. Both
-// must wait alike and, where the wait fails, report alike, in the user's language.
+// must wait alike and, where the wait fails, report alike, in the user's language. Setting up
+// a locale that does not exist fails with an errno of its own, which must not replace the
+// wait's.
 TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
   const std::vector<std::string> rows[] = {
       {"0"}, {"1.5m", "30"}, {" \t5"}, {"+5"}, {"0x1d"}, {"1e-300"}, {"48d", "1.25"},
