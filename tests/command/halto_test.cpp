@@ -207,65 +207,73 @@ TEST(Command, OptionsAreRefused) {
 
 // With POSIXLY_CORRECT set, to any value, options are looked for only before the first
 // operand: what follows it is an operand, "--" and "--help" included. The same arguments
-// without it, for contrast.
+// without it, for contrast. musl's getopt_long does not read POSIXLY_CORRECT: there the
+// variable changes nothing, and the option diagnostics are musl's.
 TEST(Command, PosixlyCorrectEndsTheOptionsAtTheFirstOperand) {
   struct row {
     std::vector<std::string> args;
     const char *posix_diagnostic;  // "" for a wait that takes place
     const char *diagnostic;
+    const char *musl_diagnostic;   // with or without the variable
   };
   const row rows[] = {
-      {{"1", "--", "2"}, "halto: invalid time interval '--'\n", ""},
+      {{"1", "--", "2"}, "halto: invalid time interval '--'\n", "", ""},
       {{"1", "--help"}, "halto: invalid time interval '--help'\n",
-       "halto: invalid option -- '-'\n"},
+       "halto: invalid option -- '-'\n", "halto: unrecognized option: -\n"},
       {{"0", "--version", "-1"},
        "halto: invalid time interval '--version'\nhalto: invalid time interval '-1'\n",
-       "halto: invalid option -- '-'\n"},
-      {{"-0", "1"}, "halto: invalid option -- '0'\n", "halto: invalid option -- '0'\n"},
+       "halto: invalid option -- '-'\n", "halto: unrecognized option: -\n"},
+      {{"-0", "1"}, "halto: invalid option -- '0'\n", "halto: invalid option -- '0'\n",
+       "halto: unrecognized option: 0\n"},
+  };
+  auto expect_outcome = [](const process_result &result, const char *diagnostic) {
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, *diagnostic == '\0' ? 0 : 1);
+    EXPECT_EQ(result.err, *diagnostic == '\0' ? "" : diagnostic + hint);
   };
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.args));
     for (const char *value : {"1", ""}) {
       std::vector<std::string> env = locale_env("C");
       env.push_back(std::string("POSIXLY_CORRECT=") + value);
-      process_result posix = run_halto(r.args, {.env = env});
-      EXPECT_EQ(posix.out, "");
-      if (*r.posix_diagnostic == '\0') {
-        EXPECT_EQ(posix.status, 0);
-        EXPECT_EQ(posix.err, "");
-      } else {
-        EXPECT_EQ(posix.status, 1);
-        EXPECT_EQ(posix.err, r.posix_diagnostic + hint);
-      }
+      expect_outcome(run_halto(r.args, {.env = env}),
+                     halto_on_musl ? r.musl_diagnostic : r.posix_diagnostic);
     }
-    process_result plain = run_halto(r.args, {.env = locale_env("C")});
-    EXPECT_EQ(plain.out, "");
-    EXPECT_EQ(plain.status, *r.diagnostic == '\0' ? 0 : 1);
-    EXPECT_EQ(plain.err, *r.diagnostic == '\0' ? "" : r.diagnostic + hint);
+    expect_outcome(run_halto(r.args, {.env = locale_env("C")}),
+                   halto_on_musl ? r.musl_diagnostic : r.diagnostic);
   }
 }
 
 // "-0" after an operand is an operand under POSIXLY_CORRECT: halto 1 -0 waits a second. It
-// is an option without it.
+// is an option without it, and always with musl.
 TEST(Command, PosixlyCorrectWaitsForAnOperandThatLooksLikeAnOption) {
+  const std::string option_diagnostic =
+      halto_on_musl ? "halto: unrecognized option: 0\n" : "halto: invalid option -- '0'\n";
   std::vector<std::string> env = locale_env("C");
   env.push_back("POSIXLY_CORRECT=1");
   process_result posix = run_halto({"1", "-0"}, {.env = env});
-  EXPECT_EQ(posix.status, 0);
   EXPECT_EQ(posix.out, "");
-  EXPECT_EQ(posix.err, "");
-  EXPECT_GE(posix.seconds, 1);
+  if (halto_on_musl) {
+    EXPECT_EQ(posix.status, 1);
+    EXPECT_EQ(posix.err, option_diagnostic + hint);
+  } else {
+    EXPECT_EQ(posix.status, 0);
+    EXPECT_EQ(posix.err, "");
+    EXPECT_GE(posix.seconds, 1);
+  }
   process_result plain = run_halto({"1", "-0"}, {.env = locale_env("C")});
   EXPECT_EQ(plain.status, 1);
-  EXPECT_EQ(plain.err, "halto: invalid option -- '0'\n" + hint);
+  EXPECT_EQ(plain.err, option_diagnostic + hint);
 }
 
 // getopt_long's diagnostics come from the C library's own catalogue, in the locale that halto
 // sets up before its option scan. Only a machine with the C library's German messages shows
-// the difference.
+// the difference. musl's getopt_long has no translations: its words are the same in every
+// locale.
 TEST(Command, OptionDiagnosticsFollowTheLocale) {
-  if (access("/usr/share/locale/de/LC_MESSAGES/libc.mo", R_OK) != 0)
-    GTEST_SKIP() << "the C library has no German messages here (Debian package libc-l10n, which tests/setup.sh installs)";
+  if (!halto_on_musl && access("/usr/share/locale/de/LC_MESSAGES/libc.mo", R_OK) != 0)
+    GTEST_SKIP() << "the C library has no German messages here (Debian package libc-l10n, "
+                    "which tests/setup.sh installs)";
   const std::vector<std::string> rows[] = {{"-x"}, {"5", "-x"}, {"-x", "--", "5"}};
   for (const std::vector<std::string> &args : rows) {
     SCOPED_TRACE(joined(args));
@@ -273,8 +281,13 @@ TEST(Command, OptionDiagnosticsFollowTheLocale) {
     process_result german = run_halto(args, {.env = locale_env("de_DE.UTF-8")});
     const std::string c_line = c.err.substr(0, c.err.find('\n') + 1);
     const std::string german_line = german.err.substr(0, german.err.find('\n') + 1);
-    EXPECT_EQ(c_line, "halto: invalid option -- 'x'\n");
     EXPECT_EQ(german.status, 1);
+    if (halto_on_musl) {
+      EXPECT_EQ(c_line, "halto: unrecognized option: x\n");
+      EXPECT_EQ(german_line, c_line);
+      continue;
+    }
+    EXPECT_EQ(c_line, "halto: invalid option -- 'x'\n");
     EXPECT_EQ(german_line.rfind("halto: ", 0), 0u) << german.err;
     EXPECT_NE(german_line.find('x'), std::string::npos) << german.err;
     EXPECT_NE(german_line, c_line);
