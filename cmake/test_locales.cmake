@@ -1,11 +1,20 @@
 # halto - the locales the tests and fuzz targets quote in, made with localedef by
-# tests/scripts/make_locales.sh. They are compiled once into a cache folder (by default the
-# presets' build/locales, shared by every build tree), and later builds find them there.
+# tests/scripts/make_locales.sh in the target's byte order. They are compiled once into a cache
+# folder (by default the presets' build/locales, shared by every build tree), and later builds
+# find them there.
 set(HALTO_TEST_LOCALES "${CMAKE_BINARY_DIR}/locales" CACHE PATH
   "Folder of compiled test locales, kept between builds as a cache")
+if(CMAKE_C_BYTE_ORDER STREQUAL "BIG_ENDIAN")
+  set(halto_locale_byte_order big-endian)
+elseif(CMAKE_C_BYTE_ORDER STREQUAL "LITTLE_ENDIAN")
+  set(halto_locale_byte_order little-endian)
+else()
+  message(FATAL_ERROR "the target's byte order is not known: the test locales need it")
+endif()
 add_custom_command(
   OUTPUT "${HALTO_TEST_LOCALES}/zh_TW.BIG5/LC_CTYPE"
   COMMAND "${PROJECT_SOURCE_DIR}/tests/scripts/make_locales.sh" "${HALTO_TEST_LOCALES}"
+    ${halto_locale_byte_order}
   DEPENDS "${PROJECT_SOURCE_DIR}/tests/scripts/make_locales.sh"
   COMMENT "Compiling the test locales")
 add_custom_target(test_locales ALL DEPENDS "${HALTO_TEST_LOCALES}/zh_TW.BIG5/LC_CTYPE")

@@ -213,7 +213,9 @@ TEST_F(Environments, LocalesThatDoNotExistFallBackToC) {
       {"LC_ALL missing over a good LANG", {locpath, "LANG=C.UTF-8", "LC_ALL=xx_YY"}, ascii_quoted},
       {"LC_ALL as a path", {locpath, "LC_ALL=../../../../etc/passwd"}, ascii_quoted},
       {"LC_ALL of junk bytes", {locpath, "LC_ALL=\x01\xff\x7f."}, ascii_quoted},
-      {"LOCPATH missing", {"LOCPATH=/nonexistent/halto", "LC_ALL=de_DE.UTF-8"}, ascii_quoted},
+      // A made-up name: a machine's own locales (Debian's locales-all) are found whatever
+      // LOCPATH says.
+      {"LOCPATH missing", {"LOCPATH=/nonexistent/halto", "LC_ALL=xx_HALTO.UTF-8"}, ascii_quoted},
       {"a missing LC_MESSAGES beside a good LC_CTYPE",
        {locpath, "LC_CTYPE=C.UTF-8", "LC_MESSAGES=xx_YY"}, ascii_quoted},
       {"a good LC_CTYPE alone", {locpath, "LC_CTYPE=C.UTF-8"}, utf8_quoted},
