@@ -512,7 +512,7 @@ __m128i bytes_equal(__m128i v, unsigned char b) {
 // The end of the run of bytes from `i` on whose rule is a copy, but for the first byte of a
 // checked closing quote: 16 at a time while they are in `plain`, else one by one.
 [[gnu::always_inline]] inline size_t copy_run_end(const action *actions, int closing_quote_start,
-                                                  const plain_set &plain,
+                                                  [[maybe_unused]] const plain_set &plain,
                                                   const unsigned char *input, size_t i,
                                                   size_t n) {
   for (;;) {

@@ -9,15 +9,16 @@
 # As root it installs what is missing first (the cross compilers, qemu-user-static, the 32-bit
 # x86 libraries, the sources of GoogleTest, and through tests/setup.sh the programs the tests
 # run), mounts binfmt_misc and enables qemu there, and gives qemu each target's C library: the
-# one of Debian's cross packages, under /usr/TRIPLET/lib, linked into /etc/qemu-binfmt/NAME
-# where Debian's qemu looks for a target's loader and libraries whatever the environment.
+# Debian's own libc6:ARCH package (with libstdc++6 and libgcc-s1), unpacked into
+# /etc/qemu-binfmt/NAME, where Debian's qemu looks for a target's loader and libraries
+# whatever the environment.
 # Each target builds in build/cross-TARGET, its test log in build/cross-TARGET/tests.log;
 # the test locales are cached in build/cross-locales-ORDER, by the target's byte order.
 # Exits 1 when any target failed to build or failed a test, after a line on each target.
 set -eu
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
-export DEBIAN_FRONTEND=noninteractive LC_ALL=C
+export DEBIAN_FRONTEND=noninteractive
 
 all="amd64 i386 armhf armel arm64 ppc64el s390x mips64el i386-time64 armhf-time64 armel-time64"
 [ $# -gt 0 ] || { echo "usage: $0 TARGET...|all   TARGET: ${all}" >&2; exit 2; }
@@ -79,20 +80,48 @@ tests/setup.sh
 # --- qemu for the foreign ones ----------------------------------------------------------------
 # The kernel hands a foreign program to qemu through binfmt_misc. Debian's qemu reads a target's
 # files from /etc/qemu-binfmt/NAME first (its built-in prefix), so a test's child started with
-# an emptied environment finds its loader and libraries too.
+# an emptied environment finds its loader and libraries too. Those are Debian's own packages of
+# the target (the C library with its character-set converters, the C++ and GCC run times),
+# fetched with a private copy of apt's package lists for the target, so that nothing is
+# installed on this machine for another architecture, and unpacked there.
 binfmt=/proc/sys/fs/binfmt_misc
+apt_state=$source_dir/build/cross-apt
+target_libraries() {  # ARCH
+  name=$(field "$1" 3)
+  prefix=/etc/qemu-binfmt/$name
+  stamp=$prefix/.unpacked-$1
+  [ -f "$stamp" ] && return 0
+  set -- "$1" -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache" \
+    -o APT::Architectures="$1" -o APT::Sandbox::User=root
+  rm -rf "$apt_state/$1"
+  mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial" "$apt_state/$1"
+  arch=$1
+  shift
+  apt-get "$@" update > "$apt_state/update.log" 2>&1 &&
+    (cd "$apt_state/$arch" && apt-get "$@" download libc6:"$arch" libstdc++6:"$arch" \
+      libgcc-s1:"$arch") > "$apt_state/download.log" 2>&1 ||
+    { cat "$apt_state/update.log" "$apt_state/download.log" >&2; return 1; }
+  mkdir -p "$prefix"
+  for deb in "$apt_state/$arch"/*.deb; do
+    dpkg-deb -x "$deb" "$prefix" || return 1
+  done
+  # A link to an absolute path would leave the prefix.
+  find "$prefix" -type l | while read -r link; do
+    case $(readlink "$link") in
+      /*) ln -sfn "$prefix$(readlink "$link")" "$link" ;;
+    esac
+  done
+  (cd "$apt_state/$arch" && ls) > "$stamp"
+}
 enable_qemu() {  # ARCH
-  name=$(field "$1" 3) triplet=$(field "$1" 2) loader=$(field "$1" 4)
+  name=$(field "$1" 3)
   [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || {
     echo "cross: binfmt_misc cannot be mounted here: $1 programs cannot run" >&2
     return 1
   }
-  [ -e "$binfmt/qemu-$name" ] || update-binfmts --enable "qemu-$name" || return 1
-  [ "$(head -n 1 "$binfmt/qemu-$name")" = enabled ] || update-binfmts --enable "qemu-$name" || return 1
-  prefix=/etc/qemu-binfmt/$name
-  mkdir -p "$prefix/lib" "$prefix$(dirname "$loader")"
-  [ -e "$prefix$loader" ] || ln -s "/usr/$triplet/lib/$(basename "$loader")" "$prefix$loader"
-  [ -e "$prefix/lib/$triplet" ] || ln -s "/usr/$triplet/lib" "$prefix/lib/$triplet"
+  [ -e "$binfmt/qemu-$name" ] && [ "$(head -n 1 "$binfmt/qemu-$name")" = enabled ] ||
+    update-binfmts --enable "qemu-$name" || return 1
+  target_libraries "$1"
 }
 
 # A program built for the target must run before anything else is tried.
@@ -106,6 +135,8 @@ check_runs() {  # ARCH FOLDER COMPILER
 
 # --- one target -------------------------------------------------------------------------------
 jobs=$(nproc)
+# qemu writes a core file of an emulated program that aborts, as the death tests make some do.
+ulimit -c 0
 run_target() {  # TARGET
   target=$1 arch=${1%-time64}
   triplet=$(field "$arch" 2)
