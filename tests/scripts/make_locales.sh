@@ -19,7 +19,7 @@ esac
 mkdir -p "$dir"
 if [ -f "$dir/byte-order" ]; then
   made=$(cat "$dir/byte-order")
-elif [ -n "$(ls -A "$dir")" ]; then
+elif [ -n "$(find "$dir" -name LC_CTYPE)" ]; then
   made=$machine  # a cache from before the order was recorded
 else
   made=$order
