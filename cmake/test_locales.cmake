@@ -17,4 +17,18 @@ add_custom_command(
     ${halto_locale_byte_order}
   DEPENDS "${PROJECT_SOURCE_DIR}/tests/scripts/make_locales.sh"
   COMMENT "Compiling the test locales")
-add_custom_target(test_locales ALL DEPENDS "${HALTO_TEST_LOCALES}/zh_TW.BIG5/LC_CTYPE")
+# The build machine's own programs that the tests run in those locales (the shells, the
+# compiler) read them in its byte order: where a cross build's target has the other one, this
+# names a second folder, compiled in the build machine's order.
+set(HALTO_HOST_TEST_LOCALES "${HALTO_TEST_LOCALES}" CACHE PATH
+  "Folder of the test locales in the build machine's byte order")
+set(halto_locale_files "${HALTO_TEST_LOCALES}/zh_TW.BIG5/LC_CTYPE")
+if(NOT HALTO_HOST_TEST_LOCALES STREQUAL HALTO_TEST_LOCALES)
+  add_custom_command(
+    OUTPUT "${HALTO_HOST_TEST_LOCALES}/zh_TW.BIG5/LC_CTYPE"
+    COMMAND "${PROJECT_SOURCE_DIR}/tests/scripts/make_locales.sh" "${HALTO_HOST_TEST_LOCALES}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/tests/scripts/make_locales.sh"
+    COMMENT "Compiling the test locales for the build machine's programs")
+  list(APPEND halto_locale_files "${HALTO_HOST_TEST_LOCALES}/zh_TW.BIG5/LC_CTYPE")
+endif()
+add_custom_target(test_locales ALL DEPENDS ${halto_locale_files})

@@ -135,6 +135,11 @@ check_runs() {  # ARCH FOLDER COMPILER
 
 # --- one target -------------------------------------------------------------------------------
 jobs=$(nproc)
+# The first byte of the number 1 as a two-byte word of this machine.
+case $(printf '\001\000' | od -An -tu2 | tr -d ' ') in
+  1) host_order=little-endian ;;
+  *) host_order=big-endian ;;
+esac
 # qemu writes a core file of an emulated program that aborts, as the death tests make some do.
 ulimit -c 0
 run_target() {  # TARGET
@@ -174,7 +179,8 @@ run_target() {  # TARGET
 
   cmake -S "$source_dir" -B "$build/tree" "$@" -DBUILD_TESTING=ON -DHALTO_WERROR=ON \
     -DHALTO_LOCALE_DIR="$build/tree/locale" \
-    -DHALTO_TEST_LOCALES="$source_dir/build/cross-locales-$(field "$arch" 5)" &&
+    -DHALTO_TEST_LOCALES="$source_dir/build/cross-locales-$(field "$arch" 5)" \
+    -DHALTO_HOST_TEST_LOCALES="$source_dir/build/cross-locales-$host_order" &&
     cmake --build "$build/tree" -j "$jobs" &&
     ctest --test-dir "$build/tree" -j "$jobs" --output-on-failure --no-tests=error \
       --timeout 900 > "$build/tests.log" 2>&1
