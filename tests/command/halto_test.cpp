@@ -485,6 +485,11 @@ TEST_F(CommandWait, EachOperandAddsItsSeconds) {
       {{"0.5d"}, "43200 0\n"},
       {{"1.5"}, "1 500000000\n"},
       {{"1.1"}, "1 100000001\n"},
+      // The nanoseconds of a product rounded once to a double, where x87 arithmetic keeps
+      // more bits (the first two) or rounds twice (the third).
+      {{"0.05"}, "0 50000000\n"},
+      {{"0.999999999"}, "0 999999999\n"},
+      {{"3.5150000000000002e-06"}, "0 3516\n"},
       {{"1e-300"}, "0 1\n"},
       {{"0x10"}, "16 0\n"},
       {{"0x1d"}, "29 0\n"},  // d is a hexadecimal digit here

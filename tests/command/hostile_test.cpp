@@ -201,12 +201,9 @@ std::vector<std::string> with(std::vector<std::string> env, const std::string &v
 
 TEST_F(Environments, LocalesThatDoNotExistFallBackToC) {
   const std::string locpath = "LOCPATH=" HALTO_TEST_LOCALES;
-  // musl takes every locale name but C and POSIX for a UTF-8 locale, starts in C.UTF-8 when
-  // no variable names a locale, and reads no LOCPATH, so that the German catalogue applies
-  // whatever LOCPATH says: musl_err is what it gives.
+  // musl takes every locale name but C and POSIX for a UTF-8 locale and starts in C.UTF-8 when
+  // no variable names a locale: musl_err is what it gives.
   const std::string utf8_err = invalid_interval(utf8_quoted);
-  const std::string german_err =
-      "halto: ungültiges Zeitintervall „5x“\nWeitere Informationen mit „halto --help“.\n";
   struct row {
     const char *name;
     std::vector<std::string> env;
@@ -222,8 +219,10 @@ TEST_F(Environments, LocalesThatDoNotExistFallBackToC) {
        utf8_err},
       {"LC_ALL as a path", {locpath, "LC_ALL=../../../../etc/passwd"}, ascii_quoted, utf8_err},
       {"LC_ALL of junk bytes", {locpath, "LC_ALL=\x01\xff\x7f."}, ascii_quoted, utf8_err},
-      {"LOCPATH missing", {"LOCPATH=/nonexistent/halto", "LC_ALL=de_DE.UTF-8"}, ascii_quoted,
-       german_err},
+      // A made-up name: a machine's own locales (Debian's locales-all) are found whatever
+      // LOCPATH says.
+      {"LOCPATH missing", {"LOCPATH=/nonexistent/halto", "LC_ALL=xx_HALTO.UTF-8"}, ascii_quoted,
+       utf8_err},
       {"a missing LC_MESSAGES beside a good LC_CTYPE",
        {locpath, "LC_CTYPE=C.UTF-8", "LC_MESSAGES=xx_YY"}, ascii_quoted, utf8_err},
       {"a good LC_CTYPE alone", {locpath, "LC_CTYPE=C.UTF-8"}, utf8_quoted, utf8_err},

@@ -367,18 +367,23 @@ TEST_F(Translation, VersionBannerAndWriteError) {
 TEST_F(Translation, ManualsPortableNumberExampleWorks) {
   std::string folder = HALTO_BINARY;
   folder.erase(folder.rfind('/'));
-  const std::vector<std::string> env = {locpath, "PATH=" + folder + ":/usr/bin:/bin",
-                                        "LANG=de_DE.UTF-8"};
+  // bash reads the locales of the build machine's byte order, halto those of its own.
+  const std::vector<std::string> env = {"LOCPATH=" HALTO_HOST_TEST_LOCALES,
+                                        "HALTO_LOCPATH=" HALTO_TEST_LOCALES,
+                                        "PATH=" + folder + ":/usr/bin:/bin", "LANG=de_DE.UTF-8"};
   process_options options;
   options.env = env;
   process_result portable = run_process(
-      "/bin/bash", {"bash", "-c", "seconds=0.05; halto \"$(LC_NUMERIC=C printf '%f' \"$seconds\")\""},
+      "/bin/bash",
+      {"bash", "-c",
+       "seconds=0.05; LOCPATH=$HALTO_LOCPATH halto \"$(LC_NUMERIC=C printf '%f' \"$seconds\")\""},
       options);
   EXPECT_EQ(portable.status, 0) << portable.err;
   EXPECT_EQ(portable.err, "");
 
   process_result plain = run_process(
-      "/bin/bash", {"bash", "-c", "seconds=0.05; halto \"$(printf '%f' \"$seconds\" 2>/dev/null)\""},
+      "/bin/bash",
+      {"bash", "-c", "seconds=0.05; LOCPATH=$HALTO_LOCPATH halto \"$(printf '%f' \"$seconds\" 2>/dev/null)\""},
       options);
   EXPECT_EQ(plain.status, 1);
   EXPECT_NE(plain.err.find("halto: ungültiges Zeitintervall „0,"), std::string::npos) << plain.err;

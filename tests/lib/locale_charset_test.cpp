@@ -26,13 +26,16 @@
 #include "quoting_test_support.h"
 #include "temp_folder.h"
 
-// The test target links with --wrap for open, malloc and realloc: the module's calls come here,
-// so that a test can see the path it opens and make one allocation fail.
+// The test target links with --wrap for open, open64 (the name of open where off_t is made
+// 64 bits wide on a 32-bit machine), malloc and realloc: the module's calls come here, so that
+// a test can see the path it opens and make one allocation fail.
 extern "C" {
 int __real_open(const char *path, int flags, ...);
+int __real_open64(const char *path, int flags, ...);
 void *__real_malloc(size_t size);
 void *__real_realloc(void *block, size_t size);
 int __wrap_open(const char *path, int flags, ...);
+int __wrap_open64(const char *path, int flags, ...);
 void *__wrap_malloc(size_t size);
 void *__wrap_realloc(void *block, size_t size);
 }
@@ -50,18 +53,28 @@ bool fail_now(size_t size) {
 }
 }  // namespace
 
-extern "C" {
-int __wrap_open(const char *path, int flags, ...) {
+namespace {
+mode_t recorded_open(const char *path, int flags, va_list arguments) {
   opened_paths.push_back(path);
   open_flags.push_back(flags);
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
+  return (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+}  // namespace
+
+extern "C" {
+int __wrap_open(const char *path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  mode_t mode = recorded_open(path, flags, arguments);
+  va_end(arguments);
   return __real_open(path, flags, mode);
+}
+int __wrap_open64(const char *path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  mode_t mode = recorded_open(path, flags, arguments);
+  va_end(arguments);
+  return __real_open64(path, flags, mode);
 }
 void *__wrap_malloc(size_t size) {
   return fail_now(size) ? nullptr : __real_malloc(size);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "abort_note.h"
+
 namespace {
 
 // Each test starts from the names the C library gave and puts them back afterwards.
@@ -84,7 +86,7 @@ TEST_F(ProgramName, LooksOnlyInsideTheArgument) {
 
 TEST(ProgramNameDeathTest, ANullArgvZeroWritesTheFixedMessageAndAborts) {
   EXPECT_EXIT(set_program_name(nullptr), testing::KilledBySignal(SIGABRT),
-              "^A NULL argv\\[0\\] was passed through an exec system call\\.\n$");
+              "^A NULL argv\\[0\\] was passed through an exec system call\\.\n" AFTER_ABORT);
 }
 
 }  // namespace

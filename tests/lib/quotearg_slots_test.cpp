@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -318,8 +319,11 @@ void limit_address_space() {
   while (status != nullptr && fgets(line, sizeof line, status) != nullptr)
     if (sscanf(line, "VmSize: %llu kB", &kilobytes) == 1) break;
   if (status != nullptr) fclose(status);
+  const unsigned long long headroom = 512 * 1024;
+  // Where rlim_t is 32 bits wide, a process using nearly 4 GiB keeps the limit it has.
+  if (kilobytes > std::numeric_limits<rlim_t>::max() / 1024 - headroom) return;
   struct rlimit limit;
-  limit.rlim_cur = limit.rlim_max = (kilobytes + 512 * 1024) * 1024;
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>((kilobytes + headroom) * 1024);
   setrlimit(RLIMIT_AS, &limit);
 }
 

@@ -212,7 +212,7 @@ class QuotingJudges : public testing::Test {
     for (size_t k : chosen) script += "judge_word " + std::to_string(k) + " " + texts[k] + "\n";
     std::string path = write_file("judge.sh", script);
     process_options options;
-    options.env = locale_env(locale);
+    options.env = host_locale_env(locale);
     options.timeout_seconds = 120;
     process_result r = run_process(shell, {shell, path}, options);
     EXPECT_TRUE(r.exited && r.status == 0) << shell << " in " << locale << ": " << r.err;

@@ -4,11 +4,18 @@
 #include <errno.h>
 #include <stdint.h>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "nanosleep_interposer.h"
 
 namespace {
+
+using nsec_t = decltype(timespec::tv_nsec);
+constexpr nsec_t nsec_min = std::numeric_limits<nsec_t>::min();
+constexpr nsec_t nsec_max = std::numeric_limits<nsec_t>::max();
+constexpr time_t time_max = std::numeric_limits<time_t>::max();
 
 constexpr time_t day = 86400;
 constexpr time_t longest_piece = 24 * day;
@@ -32,10 +39,10 @@ bool operator==(const piece &a, const piece &b) {
 void PrintTo(const piece &p, std::ostream *os) { *os << "{" << p.seconds << ", " << p.nanoseconds << "}"; }
 
 TEST(RplNanosleep, RefusesNanosecondsOutOfRangeWithoutWaiting) {
-  for (long nanoseconds : {-1L, 1000000000L, INT64_MIN, INT64_MAX}) {
-    SCOPED_TRACE(nanoseconds);
+  for (nsec_t tv_nsec : {nsec_t{-1}, nsec_t{1000000000}, nsec_min, nsec_max}) {
+    SCOPED_TRACE(tv_nsec);
     reset_nanosleep();
-    struct timespec request = {0, nanoseconds};
+    struct timespec request = {0, tv_nsec};
     errno = 0;
     EXPECT_EQ(rpl_nanosleep(&request, nullptr), -1);
     EXPECT_EQ(errno, EINVAL);
@@ -77,7 +84,7 @@ TEST(RplNanosleep, NegativeSecondsReachNanosleepWhichRefusesThem) {
 
 TEST(RplNanosleep, TheLongestWaitIsSplitWithoutEnd) {
   reset_nanosleep(-1, 4);
-  struct timespec request = {INT64_MAX, 999999999};
+  struct timespec request = {time_max, 999999999};
   EXPECT_EXIT(rpl_nanosleep(&request, nullptr), testing::ExitedWithCode(0),
               "^2073600 999999999\n2073600 0\n2073600 0\n2073600 0\n$");
 }

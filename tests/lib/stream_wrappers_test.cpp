@@ -231,7 +231,7 @@ TEST_F(StreamWrappers, FseekoOnPipeLeavesStreamUntouched) {
   while (getc(f) != EOF) {
   }
   ASSERT_TRUE(feof(f));
-  off_t recorded = f->_offset;
+  const auto recorded = f->_offset;  // the C library's own 64-bit offset
   int flags = f->_flags;
   errno = 0;
   EXPECT_EQ(rpl_fseeko(f, 0, SEEK_SET), -1);

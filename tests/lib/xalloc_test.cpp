@@ -8,8 +8,11 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
+#include "abort_note.h"
 #include "failure_status.h"
 
 // Huge requests must fail as they do without the sanitizer, not stop the process.
@@ -17,6 +20,11 @@ extern "C" const char *__asan_default_options();
 extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
+
+// The growth limit of x2nrealloc and x2realloc: two thirds of the address space.
+constexpr size_t two_thirds = SIZE_MAX / 3 * 2;
+// 2 to the power of half size_t's width.
+constexpr size_t half_width = size_t{1} << std::numeric_limits<size_t>::digits / 2;
 
 // error() names the test binary; the message ends the line.
 constexpr char exhausted[] = ": memory exhausted\n$";
@@ -101,20 +109,20 @@ TEST(Xalloc, X2nreallocKeepsAChosenFirstCount) {
 }
 
 TEST(XallocDeathTest, GrowthPastTwoThirdsOfTheAddressSpaceDies) {
-  // 12297829382473034410 is SIZE_MAX / 3 * 2: no count at or above it over the element size
-  // may grow, and nothing is stored; one below passes the test and realloc is asked for the
-  // grown size, which it cannot give.
+  // No count at or above two thirds of SIZE_MAX over the element size may grow, and nothing is
+  // stored; one below passes the test and realloc is asked for the grown size, which it cannot
+  // give.
   struct row {
     size_t elem_size;
     size_t count;
     std::string message;
   };
   const row rows[] = {
-      {1, 12297829382473034410u, exhausted_then_stored(12297829382473034410u)},
+      {1, two_thirds, exhausted_then_stored(two_thirds)},
       {1, SIZE_MAX, exhausted_then_stored(SIZE_MAX)},
-      {1, 12297829382473034409u, exhausted_then_stored(18446744073709551614u)},
-      {16, 768614336404564650u, exhausted_then_stored(768614336404564650u)},
-      {16, 768614336404564649u, exhausted_then_stored(1152921504606846974u)},
+      {1, two_thirds - 1, exhausted_then_stored(SIZE_MAX - 1)},
+      {16, two_thirds / 16, exhausted_then_stored(two_thirds / 16)},
+      {16, two_thirds / 16 - 1, exhausted_then_stored(SIZE_MAX / 16 - 1)},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(testing::Message() << r.count << " of " << r.elem_size);
@@ -135,8 +143,8 @@ TEST(XallocDeathTest, X2reallocPastTwoThirdsOfTheAddressSpaceDies) {
     std::string message;
   };
   const row rows[] = {
-      {12297829382473034410u, exhausted_then_stored(12297829382473034410u)},
-      {12297829382473034409u, exhausted_then_stored(18446744073709551614u)},
+      {two_thirds, exhausted_then_stored(two_thirds)},
+      {two_thirds - 1, exhausted_then_stored(SIZE_MAX - 1)},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.size);
@@ -163,10 +171,10 @@ TEST(XallocDeathTest, ProductsBeyondSizeMaxDie) {
     size_t elem_size;
   };
   const row rows[] = {
-      {SIZE_MAX / 2 + 2, 2},          // 2^64 + 2
-      {(SIZE_MAX / 3) + 1, 3},        // 2^64 + 2
+      {SIZE_MAX / 2 + 2, 2},    // SIZE_MAX + 3
+      {(SIZE_MAX / 3) + 1, 3},  // SIZE_MAX + 3
       {SIZE_MAX, SIZE_MAX},
-      {(size_t{1} << 32) + 1, size_t{1} << 32},  // 2^64 + 2^32
+      {half_width + 1, half_width},  // SIZE_MAX + 1 + half_width
   };
   for (const row &r : rows) {
     SCOPED_TRACE(testing::Message() << r.count << " x " << r.elem_size);
@@ -181,7 +189,8 @@ TEST(XallocDeathTest, ProductsBeyondSizeMaxDie) {
 TEST(XallocDeathTest, RequestsMallocCannotGiveDie) {
   EXPECT_EXIT(xmalloc(SIZE_MAX), testing::ExitedWithCode(1), exhausted);
   EXPECT_EXIT(xcharalloc(SIZE_MAX - 1), testing::ExitedWithCode(1), exhausted);
-  EXPECT_EXIT(xzalloc(SIZE_MAX / 2), testing::ExitedWithCode(1), exhausted);
+  // More than PTRDIFF_MAX, which a 32-bit process might otherwise be given.
+  EXPECT_EXIT(xzalloc(SIZE_MAX / 2 + 1), testing::ExitedWithCode(1), exhausted);
   EXPECT_EXIT(xrealloc(nullptr, SIZE_MAX), testing::ExitedWithCode(1), exhausted);
   EXPECT_EXIT(xrealloc(kept = xmalloc(8), SIZE_MAX), testing::ExitedWithCode(1), exhausted);
   EXPECT_EXIT(xnmalloc(SIZE_MAX / 3, 3), testing::ExitedWithCode(1), exhausted);
@@ -211,7 +220,7 @@ TEST(XallocDeathTest, XallocDieAbortsWhenTheFailureStatusIsZero) {
         failure_status = 0;
         xalloc_die();
       },
-      testing::KilledBySignal(SIGABRT), exhausted);
+      testing::KilledBySignal(SIGABRT), ": memory exhausted\n" AFTER_ABORT);
 }
 
 TEST(Xalloc, ZeroRequestsNeverFail) {

@@ -5,6 +5,8 @@
 #include <math.h>
 
 #include <chrono>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -88,13 +90,14 @@ TEST(Xnanosleep, RestartsALongWaitFromItsFirstPiece) {
 TEST(Xnanosleep, OtherFailuresAreReturnedWithTheirErrno) {
   struct row {
     double seconds;
-    const char *requests;
+    std::string requests;
   };
+  const std::string smallest = std::to_string(std::numeric_limits<time_t>::min()) + " 0\n";
   const row rows[] = {
       {-1, "-1 0\n"},
       {-0.5, "-1 500000000\n"},
-      {-INFINITY, "-9223372036854775808 0\n"},
-      {NAN, "-9223372036854775808 0\n"},
+      {-INFINITY, smallest},
+      {NAN, smallest},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.seconds);

@@ -1,7 +1,6 @@
 // halto tests - nanosleep replaced at link time by a recorder, and a real interrupting signal.
 #include "nanosleep_interposer.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -11,17 +10,18 @@
 
 namespace {
 
-using nanosleep_function = int (*)(const struct timespec *, struct timespec *);
-
 std::vector<nanosleep_call> calls;
 int real_call_index = -1;
 int end_after_calls = 0;
 
-nanosleep_function real_nanosleep() {
-  static nanosleep_function real =
-      reinterpret_cast<nanosleep_function>(dlsym(RTLD_NEXT, "nanosleep"));
-  if (real == nullptr) abort();
-  return real;
+// The wait of the C library's nanosleep, which is this clock's: a call of another name, so
+// that nothing here depends on the name nanosleep has in the C library (one of two where
+// time_t can be 32 or 64 bits wide).
+int real_nanosleep(const struct timespec *request, struct timespec *left_over) {
+  int error = clock_nanosleep(CLOCK_REALTIME, 0, request, left_over);
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
 }
 
 volatile sig_atomic_t alarms_delivered = 0;
@@ -40,11 +40,14 @@ void arm_timer(long first_ms, long every_ms) {
 
 }  // namespace
 
+// Defined under the C library's declaration, this takes the name that the product's calls are
+// linked to in each configuration (__nanosleep64 where time_t is made 64 bits wide on a 32-bit
+// machine).
 extern "C" int nanosleep(const struct timespec *request, struct timespec *left_over) {
   int index = static_cast<int>(calls.size());
   nanosleep_call call = {*request, 0, 0, {-1, -1}};
   if (request->tv_sec < 1 || index == real_call_index) {
-    call.result = real_nanosleep()(request, left_over);
+    call.result = real_nanosleep(request, left_over);
     if (call.result != 0) {
       call.error = errno;
       if (left_over != nullptr) call.left_over = *left_over;

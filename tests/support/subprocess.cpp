@@ -171,3 +171,7 @@ running_process start_halto(const std::vector<std::string> &args,
 std::vector<std::string> locale_env(const std::string &locale) {
   return {"PATH=/usr/bin:/bin", "LOCPATH=" HALTO_TEST_LOCALES, "LC_ALL=" + locale};
 }
+
+std::vector<std::string> host_locale_env(const std::string &locale) {
+  return {"PATH=/usr/bin:/bin", "LOCPATH=" HALTO_HOST_TEST_LOCALES, "LC_ALL=" + locale};
+}

@@ -75,5 +75,8 @@ running_process start_halto(const std::vector<std::string> &args,
 
 /// The environment of a run in `locale` (LC_ALL) with the test locales on LOCPATH.
 std::vector<std::string> locale_env(const std::string &locale);
+/// The same for a program of the build machine (a shell, the compiler), whose locales are
+/// compiled in its own byte order where the target's differs.
+std::vector<std::string> host_locale_env(const std::string &locale);
 
 #endif  // HALTO_TESTS_SUBPROCESS_H
