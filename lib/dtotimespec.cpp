@@ -2,13 +2,17 @@
 #include "dtotimespec.h"
 
 #include <float.h>
+#include <limits.h>
 
-#include <limits>
-
-// time_t's smallest value is minus a power of two, so both bounds are exact doubles; the
-// largest time_t rounds to the upper bound where time_t is wider than a double's significand.
-static constexpr time_t time_min = std::numeric_limits<time_t>::min();
-static constexpr time_t time_max = std::numeric_limits<time_t>::max();
+// time_t is a signed integer type with no limit macros of its own, and the C++ library's
+// limits are not there for every C library the module is built with: its largest value has
+// every bit but the sign bit set. Its smallest value is minus a power of two, so both bounds
+// are exact doubles; the largest time_t rounds to the upper bound where time_t is wider than a
+// double's significand.
+static_assert(static_cast<time_t>(-1) < 0, "time_t is signed");
+static constexpr time_t time_max = static_cast<time_t>(
+    ((static_cast<time_t>(1) << (sizeof(time_t) * CHAR_BIT - 2)) - 1) * 2 + 1);
+static constexpr time_t time_min = -time_max - 1;
 static constexpr double lower_bound = static_cast<double>(time_min);
 static constexpr double upper_bound = -lower_bound;
 static constexpr long ns_per_second = 1000000000;
