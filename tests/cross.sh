@@ -25,16 +25,16 @@ all="amd64 i386 armhf armel arm64 ppc64el s390x mips64el i386-time64 armhf-time6
 [ "$*" = all ] && set -- $all
 
 # One architecture a line: NAME, GNU triplet of its compilers, qemu's name for it ("-" where
-# it runs natively), its loader's path, its byte order.
+# it runs natively), its byte order.
 architectures='
-amd64    x86_64-linux-gnu         -        /lib64/ld-linux-x86-64.so.2 little-endian
-i386     i686-linux-gnu           -        /lib/ld-linux.so.2          little-endian
-armhf    arm-linux-gnueabihf      arm      /lib/ld-linux-armhf.so.3    little-endian
-armel    arm-linux-gnueabi        arm      /lib/ld-linux.so.3          little-endian
-arm64    aarch64-linux-gnu        aarch64  /lib/ld-linux-aarch64.so.1  little-endian
-ppc64el  powerpc64le-linux-gnu    ppc64le  /lib64/ld64.so.2            little-endian
-s390x    s390x-linux-gnu          s390x    /lib/ld64.so.1              big-endian
-mips64el mips64el-linux-gnuabi64  mips64el /lib64/ld.so.1              little-endian
+amd64    x86_64-linux-gnu         -        little-endian
+i386     i686-linux-gnu           -        little-endian
+armhf    arm-linux-gnueabihf      arm      little-endian
+armel    arm-linux-gnueabi        arm      little-endian
+arm64    aarch64-linux-gnu        aarch64  little-endian
+ppc64el  powerpc64le-linux-gnu    ppc64le  little-endian
+s390x    s390x-linux-gnu          s390x    big-endian
+mips64el mips64el-linux-gnuabi64  mips64el little-endian
 '
 field() {  # ARCH COLUMN
   printf '%s\n' "$architectures" | awk -v arch="$1" -v column="$2" '$1 == arch { print $column }'
@@ -179,7 +179,7 @@ run_target() {  # TARGET
 
   cmake -S "$source_dir" -B "$build/tree" "$@" -DBUILD_TESTING=ON -DHALTO_WERROR=ON \
     -DHALTO_LOCALE_DIR="$build/tree/locale" \
-    -DHALTO_TEST_LOCALES="$source_dir/build/cross-locales-$(field "$arch" 5)" \
+    -DHALTO_TEST_LOCALES="$source_dir/build/cross-locales-$(field "$arch" 4)" \
     -DHALTO_HOST_TEST_LOCALES="$source_dir/build/cross-locales-$host_order" &&
     cmake --build "$build/tree" -j "$jobs" &&
     ctest --test-dir "$build/tree" -j "$jobs" --output-on-failure --no-tests=error \
