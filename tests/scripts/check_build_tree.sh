@@ -14,7 +14,10 @@ fail() { echo "$*" >&2; status=1; }
 
 rm -rf "$work" && mkdir -p "$work/source"
 copy=$work/source
-tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+# Build trees (a folder with a CMakeCache.txt) stay behind wherever they lie: this check runs
+# inside one, which may be inside SOURCE (the Debian package's obj-* folder).
+tar -C "$source" --exclude=./build --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . |
+  tar -C "$copy" -xf -
 build=$work/build
 configure() {
   "${CMAKE:-cmake}" -S "$copy" -B "$build" -G Ninja -DBUILD_TESTING=OFF "$@" \
