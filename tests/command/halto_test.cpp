@@ -435,7 +435,7 @@ TEST(Command, AnEndlessWaitDoesNotEndOnItsOwn) {
   EXPECT_EQ(r.err, "");
 }
 
-// The same command built with nanosleep replaced by a recorder (tests/support/nanosleep_probe.cpp):
+// The same command built with nanosleep replaced by a recorder (tests/probes/nanosleep_probe.cpp):
 // it shows the time values of waits too long to take place; the fourth piece ends it with 99.
 class CommandWait : public testing::Test {
  protected:

@@ -1,6 +1,6 @@
 // halto tests - the quoting module gives, byte for byte, what it gave when the data was recorded.
 //
-// tests/lib/data/quotearg_regression.txt holds one case a line: the locale, the entry point,
+// tests/lib/quoting/data/quotearg_regression.txt holds one case a line: the locale, the entry point,
 // the style, the flags, the extra escape set, the custom quotes, the input, the result and the
 // quoted text, bytes written readably (see `escaped`). The cases cover every style and flag in
 // six locales of different encodings, custom quotes, escape sets with letters and digits, every
@@ -34,7 +34,7 @@ constexpr int omit_nuls = QUOTING_FLAG_OMIT_NULS;
 constexpr int omit_quotes = QUOTING_FLAG_OMIT_OUTER_QUOTES;
 constexpr int trigraphs = QUOTING_FLAG_BREAK_TRIGRAPHS;
 
-const char data_file[] = HALTO_SOURCE_DIR "/tests/lib/data/quotearg_regression.txt";
+const char data_file[] = HALTO_SOURCE_DIR "/tests/lib/quoting/data/quotearg_regression.txt";
 
 // One locale of each encoding that the engine treats in its own way.
 const char *const regression_locales[] = {"C",          "C.UTF-8",     "en_US.ISO-8859-1",
