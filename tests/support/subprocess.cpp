@@ -5,21 +5,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "clock.h"
 #include "temp_folder.h"
 
 namespace {
-
-double now_seconds() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // In the child: make descriptor `target` what `mode` asks for; `pipe_end` is its pipe's
 // writing end for stream_mode::pipe and broken_pipe.
@@ -85,7 +79,7 @@ running_process start_process(const std::string &path, const std::vector<std::st
   env.push_back(nullptr);
 
   running_process child;
-  child.started = now_seconds();
+  child.started = monotonic_seconds();
   child.deadline = child.started + options.timeout_seconds;
   child.pid = fork();
   if (child.pid < 0) abort();
@@ -115,7 +109,7 @@ process_result finish_process(running_process &child) {
   struct pollfd fds[2] = {{child.out_fd, POLLIN, 0}, {child.err_fd, POLLIN, 0}};
   std::string *sinks[2] = {&result.out, &result.err};
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    int wait_ms = static_cast<int>((child.deadline - now_seconds()) * 1000);
+    int wait_ms = static_cast<int>((child.deadline - monotonic_seconds()) * 1000);
     int ready = wait_ms <= 0 ? 0 : poll(fds, 2, wait_ms);
     if (ready == 0) {
       kill(child.pid, SIGKILL);
@@ -141,7 +135,7 @@ process_result finish_process(running_process &child) {
   int status;
   while (waitpid(child.pid, &status, 0) < 0) {
   }
-  result.seconds = now_seconds() - child.started;
+  result.seconds = monotonic_seconds() - child.started;
   result.exited = WIFEXITED(status);
   if (result.exited) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

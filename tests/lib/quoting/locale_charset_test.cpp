@@ -23,34 +23,23 @@
 #include <vector>
 
 #include "quotearg.h"
+#include "allocation_wraps.h"
 #include "quoting_test_support.h"
 #include "temp_folder.h"
 
-// The test target links with --wrap for open, open64 (the name of open where off_t is made
-// 64 bits wide on a 32-bit machine), malloc and realloc: the module's calls come here, so that
-// a test can see the path it opens and make one allocation fail.
+// The test target links with --wrap for open and open64 (the name of open where off_t is made
+// 64 bits wide on a 32-bit machine): the module's calls come here, so that a test can see the
+// path it opens. Its allocations go through allocation_wraps, so that one can be made to fail.
 extern "C" {
 int __real_open(const char *path, int flags, ...);
 int __real_open64(const char *path, int flags, ...);
-void *__real_malloc(size_t size);
-void *__real_realloc(void *block, size_t size);
 int __wrap_open(const char *path, int flags, ...);
 int __wrap_open64(const char *path, int flags, ...);
-void *__wrap_malloc(size_t size);
-void *__wrap_realloc(void *block, size_t size);
 }
 
 namespace {
 std::vector<std::string> opened_paths;
 std::vector<int> open_flags;
-size_t failing_size = 0;  // an allocation of exactly this many bytes fails; 0 for none
-size_t failed_allocations = 0;
-
-bool fail_now(size_t size) {
-  if (failing_size == 0 || size != failing_size) return false;
-  ++failed_allocations;
-  return true;
-}
 }  // namespace
 
 namespace {
@@ -75,12 +64,6 @@ int __wrap_open64(const char *path, int flags, ...) {
   mode_t mode = recorded_open(path, flags, arguments);
   va_end(arguments);
   return __real_open64(path, flags, mode);
-}
-void *__wrap_malloc(size_t size) {
-  return fail_now(size) ? nullptr : __real_malloc(size);
-}
-void *__wrap_realloc(void *block, size_t size) {
-  return fail_now(size) ? nullptr : __real_realloc(block, size);
 }
 }
 
@@ -338,9 +321,9 @@ TEST_F(LocaleCharset, FailedAllocationsLeaveTheEmptyTable) {
   std::string result = in_fresh_process([&] {
     use_locale("C.UTF-8");
     setenv("CHARSETALIASDIR", dir.c_str(), 1);
-    failing_size = 22;
+    failing_allocation_size = 22;
     std::string name = locale_charset();
-    failing_size = 0;
+    failing_allocation_size = 0;
     return name + "," + std::to_string(failed_allocations);
   });
   EXPECT_EQ(result, "UTF-8,1");
@@ -349,9 +332,9 @@ TEST_F(LocaleCharset, FailedAllocationsLeaveTheEmptyTable) {
   result = in_fresh_process([&] {
     use_locale("C.UTF-8");
     setenv("CHARSETALIASDIR", dir.c_str(), 1);
-    failing_size = dir.size() + sizeof "/charset.alias";
+    failing_allocation_size = dir.size() + sizeof "/charset.alias";
     std::string name = locale_charset();
-    failing_size = 0;
+    failing_allocation_size = 0;
     return name + "," + std::to_string(failed_allocations) + "," +
            std::to_string(opened_paths.size());
   });

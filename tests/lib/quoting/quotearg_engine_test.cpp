@@ -2,42 +2,15 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string.h>
-#include <time.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quotearg.h"
+#include "allocation_wraps.h"
+#include "clock.h"
 #include "quoting_test_support.h"
-
-// Every allocation call made from the project's own code goes through these counters: the test
-// target links with --wrap for malloc, realloc and calloc.
-extern "C" {
-void *__real_malloc(size_t size);
-void *__real_realloc(void *block, size_t size);
-void *__real_calloc(size_t count, size_t size);
-void *__wrap_malloc(size_t size);
-void *__wrap_realloc(void *block, size_t size);
-void *__wrap_calloc(size_t count, size_t size);
-}
-namespace {
-size_t allocation_calls = 0;
-}
-extern "C" {
-void *__wrap_malloc(size_t size) {
-  ++allocation_calls;
-  return __real_malloc(size);
-}
-void *__wrap_realloc(void *block, size_t size) {
-  ++allocation_calls;
-  return __real_realloc(block, size);
-}
-void *__wrap_calloc(size_t count, size_t size) {
-  ++allocation_calls;
-  return __real_calloc(count, size);
-}
-}
 
 namespace {
 
@@ -474,12 +447,6 @@ TEST(QuotingEngine, AllocatesNothing) {
   use_locale("C");
 }
 
-double seconds_now() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 TEST(QuotingEngine, LongInputsCostLinearTime) {
   // One MiB of each pattern that could make a careless engine quadratic: closing-quote checks
   // at every position, characters cut off, runs of escapes, NUL-terminated input whose length
@@ -510,9 +477,9 @@ TEST(QuotingEngine, LongInputsCostLinearTime) {
                    std::to_string(style));
       quoting_options options =
           make_options(static_cast<qs>(style), trigraphs, "", "\xE2\x80\x98", "\xE2\x80\x99");
-      double start = seconds_now();
+      double start = monotonic_seconds();
       size_t length = quotearg_buffer(out.data(), out.size(), input.c_str(), SIZE_MAX, &options);
-      double taken = seconds_now() - start;
+      double taken = monotonic_seconds() - start;
       EXPECT_GE(length, input.size());
       EXPECT_LT(taken, 10.0);  // generous for sanitizers and a busy machine
     }
