@@ -5,11 +5,18 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-// Reports the failed condition and aborts, which libFuzzer records as a crash with its input.
+#include <string>
+
+// What is being checked, for the report of a failed check; a target sets it where it helps.
+inline std::string fuzz_context;
+
+// Reports the failed condition and the context, and aborts, which libFuzzer records as a
+// crash with its input.
 #define CHECK(condition)                                                                    \
   do {                                                                                      \
     if (!(condition)) {                                                                     \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);        \
+      fprintf(stderr, "%s:%d: check failed: %s\n%s\n", __FILE__, __LINE__, #condition,     \
+              fuzz_context.c_str());                                                        \
       abort();                                                                              \
     }                                                                                       \
   } while (0)

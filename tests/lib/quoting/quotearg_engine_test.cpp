@@ -245,26 +245,6 @@ TEST(QuotingEngine, KnownCases) {
   use_locale("C");
 }
 
-// Stores into a buffer of `out_size` bytes followed by a guard; returns the stored bytes, the
-// result and whether the guard survived.
-struct stored_text {
-  std::string bytes;
-  size_t result;
-  bool guard_intact;
-};
-
-stored_text store_into(size_t out_size, const std::string &input, const quoting_options &options) {
-  constexpr size_t guard = 32;
-  std::vector<char> block(out_size + guard, '\xA5');
-  stored_text t;
-  t.result = quotearg_buffer(out_size == 0 ? nullptr : block.data(), out_size, input.data(),
-                             input.size(), &options);
-  t.bytes.assign(block.data(), out_size);
-  t.guard_intact = true;
-  for (size_t k = out_size; k < block.size(); ++k) t.guard_intact &= block[k] == '\xA5';
-  return t;
-}
-
 TEST(QuotingEngine, StoresWhatFits) {
   use_locale("C");
   quoting_options always = make_options(qs::shell_always);
@@ -311,15 +291,10 @@ TEST(QuotingEngine, EveryBufferSizeHoldsAPrefix) {
                          std::to_string(flags) + " input " + hex_of(input));
             size_t length = quotearg_buffer(nullptr, 0, input.data(), input.size(), &options);
             stored_text whole = store_into(length + 1, input, options);
-            ASSERT_EQ(whole.result, length);
-            ASSERT_EQ(whole.bytes[length], '\0');
-            ASSERT_TRUE(whole.guard_intact);
-            for (size_t size = 0; size <= length; ++size) {
-              stored_text part = store_into(size, input, options);
-              ASSERT_EQ(part.result, length) << "size " << size;
-              ASSERT_EQ(part.bytes, whole.bytes.substr(0, size)) << "size " << size;
-              ASSERT_TRUE(part.guard_intact) << "size " << size;
-            }
+            const std::string text = whole.bytes.substr(0, length);
+            ASSERT_EQ(short_buffer_problem(whole, text), "");
+            for (size_t size = 0; size <= length; ++size)
+              ASSERT_EQ(short_buffer_problem(store_into(size, input, options), text), "");
           }
         }
       }

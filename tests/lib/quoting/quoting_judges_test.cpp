@@ -15,6 +15,7 @@
 #include "expected_texts.h"
 #include "quotearg.h"
 #include "quoting_test_support.h"
+#include "shell_read_back.h"
 #include "subprocess.h"
 #include "temp_folder.h"
 
@@ -199,52 +200,12 @@ class QuotingJudges : public testing::Test {
     return texts;
   }
 
-  // Has `shell` read each of `texts` named in `chosen` as the arguments of a function that
-  // prints its input number, its number of arguments and the arguments, all in one script run
-  // in `locale`; returns the words read, by input number.
-  std::map<size_t, std::vector<std::string>> shell_reads(const char *shell,
-                                                         const std::vector<std::string> &texts,
-                                                         const std::vector<size_t> &chosen,
-                                                         const char *locale) {
-    std::string script =
-        "judge_word() { printf '%s\\0%s\\0' \"$1\" $(($# - 1)); shift; "
-        "[ $# -eq 0 ] || printf '%s\\0' \"$@\"; }\n";
-    for (size_t k : chosen) script += "judge_word " + std::to_string(k) + " " + texts[k] + "\n";
-    std::string path = write_file("judge.sh", script);
-    process_options options;
-    options.env = host_locale_env(locale);
-    options.timeout_seconds = 120;
-    process_result r = run_process(shell, {shell, path}, options);
-    EXPECT_TRUE(r.exited && r.status == 0) << shell << " in " << locale << ": " << r.err;
-
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t end; (end = r.out.find('\0', start)) != std::string::npos; start = end + 1)
-      fields.push_back(r.out.substr(start, end - start));
-    // A text that swallowed the end of its line shows up as a field where a number should
-    // stand.
-    std::map<size_t, std::vector<std::string>> words;
-    for (size_t at = 0; at + 1 < fields.size();) {
-      size_t number = std::stoul(fields[at]);
-      size_t count = std::stoul(fields[at + 1]);
-      if (std::to_string(number) != fields[at] || words.count(number) != 0 ||
-          at + 2 + count > fields.size()) {
-        ADD_FAILURE() << shell << " in " << locale << ": output out of step at field " << at
-                      << ": " << hex_of(fields[at]);
-        break;
-      }
-      std::vector<std::string> &read = words[number];
-      for (size_t k = 0; k < count; ++k) read.push_back(fields[at + 2 + k]);
-      at += 2 + count;
-    }
-    return words;
-  }
-
   // Checks that `shell` gives back as one word each input of `chosen` from its text.
   void expect_read_back(const char *shell, const std::vector<judged_input> &inputs,
                         const std::vector<std::string> &texts, const std::vector<size_t> &chosen,
                         const char *locale, qs style, int flags) {
-    std::map<size_t, std::vector<std::string>> words = shell_reads(shell, texts, chosen, locale);
+    std::map<size_t, std::vector<std::string>> words =
+        shell_reads(shell, dir_, texts, chosen, locale);
     size_t failures = 0;
     for (size_t k : chosen) {
       auto found = words.find(k);
@@ -277,8 +238,8 @@ class QuotingJudges : public testing::Test {
         if (!gb18030 || !bash_misreads_in_gb18030(texts[k])) for_bash.push_back(k);
         if (texts[k] == plain_texts[k]) for_dash.push_back(k);
       }
-      expect_read_back("/bin/bash", inputs, texts, for_bash, locale, style, flags);
-      expect_read_back("/usr/bin/dash", inputs, texts, for_dash, locale, style, flags);
+      expect_read_back(bash_path, inputs, texts, for_bash, locale, style, flags);
+      expect_read_back(dash_path, inputs, texts, for_dash, locale, style, flags);
     }
   }
 
