@@ -23,7 +23,8 @@ using qs = quoting_style;
 // quotes, a grave accent with none at all. A shell must read every such word back as its input:
 // dash, or bash where the word may hold $'...'.
 TEST(FuzzFindings, ShellWordsEndingInAnIncompleteGb18030Form) {
-  const std::string folder = make_temp_folder("halto-findings");
+  const scoped_temp_folder scratch("halto-findings");
+  const std::string &folder = scratch.path;
   ASSERT_FALSE(folder.empty());
   const std::vector<std::string> inputs = {"a\xA8\x39'", "a\xF6\x30`", "\x81\x30|", "\xA8\x39\\",
                                            "x\x81\x30 "};
@@ -41,7 +42,6 @@ TEST(FuzzFindings, ShellWordsEndingInAnIncompleteGb18030Form) {
     }
   }
   use_locale("C");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST(Command, TheNameStartedUnderShowsInUsageLinesDiagnosticsAndHint) {
 // keeps the texts themselves English everywhere; the name of the message locale still decides.
 TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
   // Locales named "en" and "en_GB", made from a compiled one, to see the name decide.
-  const std::string folder = make_temp_folder("halto-locales");
+  const scoped_temp_folder scratch("halto-locales");
+  const std::string &folder = scratch.path;
   ASSERT_FALSE(folder.empty());
   const std::string english = std::string(HALTO_TEST_LOCALES) + "/en_US.UTF-8";
   ASSERT_EQ(symlink(english.c_str(), (folder + "/en").c_str()), 0);
@@ -139,7 +140,6 @@ TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
       EXPECT_EQ(result.out, help_text("halto", r.translation_line));
     }
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Command, VersionBanner) {
@@ -598,7 +598,8 @@ TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
 // What the quiet start saves: the locale's files and the catalogue are never opened. The same
 // operands behind "--" open them, which shows that the trace would see them.
 TEST(Command, AQuietStartOpensNoLocaleFile) {
-  const std::string folder = make_temp_folder("halto-trace");
+  const scoped_temp_folder scratch("halto-trace");
+  const std::string &folder = scratch.path;
   ASSERT_FALSE(folder.empty());
   const std::string log = folder + "/trace";
   auto opened = [&](const std::vector<std::string> &args) {
@@ -636,7 +637,6 @@ TEST(Command, AQuietStartOpensNoLocaleFile) {
   } else {
     EXPECT_NE(full.find(locale_files), std::string::npos) << full;
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -169,19 +169,13 @@ bool bash_misreads_in_gb18030(const std::string &text) {
   return false;
 }
 
-class QuotingJudges : public testing::Test {
+class QuotingJudges : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = make_temp_folder("halto-judges");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override {
-    use_locale("C");
-    std::filesystem::remove_all(dir_);
-  }
+  QuotingJudges() : TempFolderTest("halto-judges") {}
+  void TearDown() override { use_locale("C"); }
 
   std::string write_file(const std::string &name, const std::string &text) {
-    std::string path = dir_ + "/" + name;
+    std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -205,7 +199,7 @@ class QuotingJudges : public testing::Test {
                         const std::vector<std::string> &texts, const std::vector<size_t> &chosen,
                         const char *locale, qs style, int flags) {
     std::map<size_t, std::vector<std::string>> words =
-        shell_reads(shell, dir_, texts, chosen, locale);
+        shell_reads(shell, folder_, texts, chosen, locale);
     size_t failures = 0;
     for (size_t k : chosen) {
       auto found = words.find(k);
@@ -274,7 +268,7 @@ class QuotingJudges : public testing::Test {
                 "  return 0;\n"
                 "}\n";
       std::string path = write_file("judge.c", source);
-      std::string program = dir_ + "/judge";
+      std::string program = folder_ + "/judge";
       std::vector<std::string> argv = {"cc", "-w", "-o", program, path};
       argv.insert(argv.begin() + 1, compiler_flags.begin(), compiler_flags.end());
       process_options options;
@@ -369,7 +363,6 @@ class QuotingJudges : public testing::Test {
     }
   }
 
-  std::string dir_;
 };
 
 // Every shell style is read back by bash, with brace expansion on, and by dash, a POSIX shell
