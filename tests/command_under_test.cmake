@@ -24,7 +24,6 @@ halto_add_command_test(exit_check_test command/exit_check_test.cpp)
 target_compile_definitions(exit_check_test PRIVATE
   CLOSE_STDOUT_PROBE="${HALTO_COMMAND_UNDER_TEST}/tests/close_stdout_probe")
 halto_add_command_test(translation_test command/translation_test.cpp)
-target_compile_definitions(translation_test PRIVATE HALTO_LOCALE_DIR="${HALTO_COMMAND_LOCALE_DIR}")
 halto_add_command_test(hostile_test command/hostile_test.cpp)
 target_compile_definitions(hostile_test PRIVATE
   HALTO_SLEEP_PROBE="${HALTO_COMMAND_UNDER_TEST}/tests/halto_sleep_probe")

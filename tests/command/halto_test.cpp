@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue_view.h"
 #include "expected_texts.h"
 #include "subprocess.h"
 #include "temp_folder.h"
@@ -454,7 +455,7 @@ class CommandWait : public testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HALTO_PROBE_LOG=" + log_name};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
-    return run_process(HALTO_SLEEP_PROBE, argv, {.env = env});
+    return run_process(HALTO_SLEEP_PROBE, argv, {.env = env, .build_catalogues = true});
   }
 
   std::string pieces() const {
@@ -579,11 +580,11 @@ TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
           EXPECT_EQ(quiet.err, "");
         } else {
           EXPECT_EQ(quiet.status, 1);
-          // German where halto reads the catalogues of this build tree, as the presets set it,
-          // or the installed ones; the C library's own words follow in the locale's language
-          // either way.
+          // German where the probe reads this build's catalogues, which it does unless no
+          // mount namespace can show them where it looks; the C library's own words follow in
+          // the locale's language either way.
           const bool in_german = std::string(locale) == "de_DE.UTF-8";
-          const bool catalogues = HALTO_CATALOGUES_IN_PLACE;
+          const bool catalogues = build_catalogues_problem().empty();
           const std::string message =
               !in_german   ? "halto: cannot read realtime clock: Invalid argument\n"
               : catalogues ? "halto: Echtzeituhr kann nicht gelesen werden: "

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue_view.h"
 #include "clock.h"
 #include "temp_folder.h"
 
@@ -78,6 +79,8 @@ running_process start_process(const std::string &path, const std::vector<std::st
 #endif
   env.push_back(nullptr);
 
+  const bool catalogue_view = options.build_catalogues && !HALTO_CATALOGUES_IN_PLACE &&
+                              build_catalogues_problem().empty();
   running_process child;
   child.started = monotonic_seconds();
   child.deadline = child.started + options.timeout_seconds;
@@ -88,6 +91,7 @@ running_process start_process(const std::string &path, const std::vector<std::st
     dup2(in_pipe[0], 0);
     set_up_stream(1, options.stdout_mode, out_pipe[1]);
     set_up_stream(2, options.stderr_mode, err_pipe[1]);
+    if (catalogue_view && enter_catalogue_view() != nullptr) _exit(126);
     execve(path.c_str(), args.data(), env.data());
     _exit(127);
   }
