@@ -8,7 +8,6 @@
 // itself and only where nothing needed quotes, and quoted text reads back as the input.
 #include <errno.h>
 #include <locale.h>
-#include <sanitizer/lsan_interface.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,15 +23,6 @@
 #include "style_properties.h"
 
 namespace {
-
-// The C library loses track of a few bytes of each locale it loads; they live as long as the
-// process anyway.
-locale_t newlocale_kept(int mask, const char *name, locale_t base) {
-  __lsan_disable();
-  locale_t handle = newlocale(mask, name, base);
-  __lsan_enable();
-  return handle;
-}
 
 struct locale_case {
   const char *name;
