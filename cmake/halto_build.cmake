@@ -36,6 +36,9 @@ if(NOT HALTO_SANITIZE)
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
 endif()
 target_link_options(halto_product_flags INTERFACE -Wl,-z,relro)
+# Each function and object in a section of its own, so that a program linking the library may
+# drop the entry points it never calls (halto_drop_unused); the library itself keeps them all.
+target_compile_options(halto_product_flags INTERFACE -ffunction-sections -fdata-sections)
 
 # halto_link_with_c_driver(TARGET): TARGET is linked by the C driver, with none of the C++
 # run-time libraries that CMake would add for its C++ objects, so any use of the C++ run time
@@ -50,4 +53,10 @@ function(halto_link_with_c_driver target)
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "" PARENT_SCOPE)
   set(CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "" PARENT_SCOPE)
+endfunction()
+
+# halto_drop_unused(TARGET): TARGET's link leaves out every function and object of the product's
+# code that nothing it runs reaches.
+function(halto_drop_unused target)
+  target_link_options(${target} PRIVATE -Wl,--gc-sections)
 endfunction()

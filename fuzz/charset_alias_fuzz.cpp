@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sanitizer/lsan_interface.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,15 +20,6 @@
 #include "locale_charset.h"
 
 namespace {
-
-// The C library loses track of a few bytes of each locale it loads; they live as long as the
-// process anyway.
-locale_t newlocale_kept(int mask, const char *name, locale_t base) {
-  __lsan_disable();
-  locale_t handle = newlocale(mask, name, base);
-  __lsan_enable();
-  return handle;
-}
 
 const char *const locale_names[] = {"C", "C.UTF-8", "zh_CN.GB18030", "zh_TW.BIG5"};
 locale_t locale_handles[4];

@@ -8,7 +8,6 @@
 // itself and only where nothing needed quotes, and quoted text reads back as the input.
 #include <errno.h>
 #include <locale.h>
-#include <sanitizer/lsan_interface.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,40 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "quotearg.h"
+#include "quoting_test_support.h"
+#include "style_properties.h"
 
 namespace {
-
-// What is being checked, for the report of a failed check.
-std::string context;
-
-#define CHECK(condition)                                                                    \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      fprintf(stderr, "%s:%d: check failed: %s\n%s\n", __FILE__, __LINE__, #condition,     \
-              context.c_str());                                                             \
-      abort();                                                                              \
-    }                                                                                       \
-  } while (0)
-
-std::string hex(const std::string &bytes) {
-  std::string out;
-  char two[4];
-  for (char c : bytes) {
-    snprintf(two, sizeof two, "%02X ", static_cast<unsigned char>(c));
-    out += two;
-  }
-  return out;
-}
-
-// The C library loses track of a few bytes of each locale it loads; they live as long as the
-// process anyway.
-locale_t newlocale_kept(int mask, const char *name, locale_t base) {
-  __lsan_disable();
-  locale_t handle = newlocale(mask, name, base);
-  __lsan_enable();
-  return handle;
-}
 
 struct locale_case {
   const char *name;
@@ -88,58 +59,7 @@ struct quoted_input {
   size_t size() const { return terminated ? SIZE_MAX : bytes.size(); }
 };
 
-bool has_omit_bit(int flags) { return (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0; }
-
 using qs = quoting_style;
-
-bool escapes_on(quoting_style style, int flags) {
-  switch (style) {
-    case qs::literal:
-    case qs::shell:
-    case qs::shell_always:
-      return false;
-    case qs::shell_escape_always:
-      return !has_omit_bit(flags);
-    default:
-      return true;
-  }
-}
-
-bool omits_quotes(quoting_style style, int flags) {
-  switch (style) {
-    case qs::literal:
-    case qs::escape:
-      return false;
-    case qs::shell:
-    case qs::shell_escape:
-    case qs::c_maybe:
-      return true;
-    default:
-      return has_omit_bit(flags);
-  }
-}
-
-// The style whose output an omitting style gives when the text needs quotes after all.
-quoting_style style_with_quotes(quoting_style style, int flags) {
-  switch (style) {
-    case qs::shell:
-    case qs::shell_always:
-      return qs::shell_always;
-    case qs::shell_escape:
-      return qs::shell_escape_always;
-    case qs::shell_escape_always:
-      return has_omit_bit(flags) ? qs::shell_always : qs::shell_escape_always;
-    case qs::c_maybe:
-      return qs::c;
-    default:
-      return style;
-  }
-}
-
-bool is_shell_style(quoting_style style) {
-  return style == qs::shell || style == qs::shell_always || style == qs::shell_escape ||
-         style == qs::shell_escape_always;
-}
 
 bool in_set(const uint32_t set[8], unsigned char b) { return ((set[b / 32] >> (b % 32)) & 1) != 0; }
 
@@ -166,20 +86,16 @@ std::string escape_set_bytes(const quoting_options &o) {
   std::string bytes;
   for (unsigned b = 0; b < 256; ++b)
     if (in_set(o.escaped_chars, static_cast<unsigned char>(b))) bytes += static_cast<char>(b);
-  return hex(bytes);
+  return hex_of(bytes);
 }
 
-// A buffer of `size` bytes, its own heap block so that a write past it is caught.
+// A buffer of `size` bytes holds the prefix of `full` that fits.
 void check_short_buffer(const quoted_input &in, const quoting_options &options,
                         const std::string &full, size_t size) {
-  char *out = static_cast<char *>(malloc(size == 0 ? 1 : size));
-  memset(out, 0x5A, size == 0 ? 1 : size);
-  CHECK(quotearg_buffer(size == 0 ? nullptr : out, size, in.data(), in.size(), &options) ==
-        full.size());
-  size_t stored = size < full.size() ? size : full.size();
-  CHECK(memcmp(out, full.data(), stored) == 0);
-  if (size > full.size()) CHECK(out[full.size()] == '\0');
-  free(out);
+  std::string problem =
+      short_buffer_problem(store_into(size, in.bytes, options, in.size()), full);
+  if (!problem.empty()) fuzz_context += "\n" + problem;
+  CHECK(problem.empty());
 }
 
 // The length of the character at `s` in the current locale; 1 for a byte that begins none.
@@ -426,14 +342,14 @@ bool is_subsequence(const std::string &text, const std::string &out) {
 void check_rendering(const quoted_input &in, const quoting_options &o, const locale_case &loc,
                      uint8_t short_size) {
   std::string out = render(in, o);
-  context = "style " + std::to_string(static_cast<int>(o.style)) + ", flags " +
+  fuzz_context = "style " + std::to_string(static_cast<int>(o.style)) + ", flags " +
             std::to_string(o.flags) + ", locale " + loc.name +
             (in.terminated ? ", up to a NUL" : "") + "\nescape set: " + escape_set_bytes(o) +
             (o.style == qs::custom
-                 ? "\nquotes: " + hex(o.left_quote) + "/ " + hex(o.right_quote)
+                 ? "\nquotes: " + hex_of(o.left_quote) + "/ " + hex_of(o.right_quote)
                  : std::string()) +
-            "\ninput:  " + hex(in.bytes) +
-            "\noutput: " + hex(out);
+            "\ninput:  " + hex_of(in.bytes) +
+            "\noutput: " + hex_of(out);
   check_short_buffer(in, o, out, short_size % (out.size() + 2));
 
   const std::string &text = in.terminated ? std::string(in.bytes.c_str()) : in.bytes;

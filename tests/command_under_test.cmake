@@ -24,12 +24,11 @@ halto_add_command_test(exit_check_test command/exit_check_test.cpp)
 target_compile_definitions(exit_check_test PRIVATE
   CLOSE_STDOUT_PROBE="${HALTO_COMMAND_UNDER_TEST}/tests/close_stdout_probe")
 halto_add_command_test(translation_test command/translation_test.cpp)
-target_compile_definitions(translation_test PRIVATE HALTO_LOCALE_DIR="${HALTO_COMMAND_LOCALE_DIR}")
 halto_add_command_test(hostile_test command/hostile_test.cpp)
 target_compile_definitions(hostile_test PRIVATE
   HALTO_SLEEP_PROBE="${HALTO_COMMAND_UNDER_TEST}/tests/halto_sleep_probe")
 halto_add_command_test(signals_test command/signals_test.cpp)
-halto_add_command_test(quoting_judges_test lib/quoting_judges_test.cpp FILTER "QuotedOperand.*")
+halto_add_command_test(quoted_operand_test command/quoted_operand_test.cpp)
 if(HALTO_COMMAND_STATIC)
   halto_add_command_test(empty_root_test command/empty_root_test.cpp)
   target_compile_definitions(empty_root_test PRIVATE

@@ -5,21 +5,7 @@
 # programs (tests/command_under_test.cmake); their tests join this tree's test list.
 include(ExternalProject)
 
-# The command again, with nanosleep replaced by a recorder; and the exit-time check driven by
-# its arguments.
-add_executable(halto_sleep_probe "${PROJECT_SOURCE_DIR}/src/main.cpp" support/nanosleep_probe.cpp)
-target_link_libraries(halto_sleep_probe PRIVATE halto_command halto_product_flags)
-halto_link_with_c_driver(halto_sleep_probe)
-add_executable(close_stdout_probe support/close_stdout_probe.cpp)
-target_link_libraries(close_stdout_probe PRIVATE halto_lib halto_product_flags)
-halto_link_with_c_driver(close_stdout_probe)
-
-add_library(plain_check STATIC support/plain_check.cpp)
-target_include_directories(plain_check PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/support")
-target_link_libraries(plain_check PRIVATE halto_product_flags)
-add_executable(exit_check_portable_test lib/exit_check_portable_test.cpp)
-target_link_libraries(exit_check_portable_test PRIVATE halto_lib plain_check halto_product_flags)
-halto_link_with_c_driver(exit_check_portable_test)
+include(probes/probes.cmake)
 add_test(NAME ${HALTO_C_LIBRARY}.ExitCheckPortable COMMAND exit_check_portable_test)
 add_test(NAME ${HALTO_C_LIBRARY}.binary_links_only_its_c_library
   COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_c_library.sh" "$<TARGET_FILE:halto>"

@@ -24,17 +24,17 @@ struct sweep_case {
   std::string alias_folder = "/nonexistent/halto-test";  // for CHARSETALIASDIR
 };
 
-class AllocFailure : public testing::Test {
+class AllocFailure : public TempFolderTest {
  protected:
+  AllocFailure() : TempFolderTest("halto-alloc") {}
   void SetUp() override {
-    folder_ = make_temp_folder("halto-alloc");
-    ASSERT_FALSE(folder_.empty());
+    TempFolderTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
     report_ = folder_ + "/report";
     // LD_PRELOAD splits its list at spaces and colons, which the build tree's path may hold.
     preload_ = shared_copy(FAILING_MALLOC);
     ASSERT_FALSE(preload_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // Runs with allocation `nth` failing (0: none); `failed` tells whether the run reached it.
   process_result run(const sweep_case &c, unsigned nth, bool onward, bool *failed) {
@@ -86,7 +86,7 @@ class AllocFailure : public testing::Test {
     }
   }
 
-  std::string folder_, report_, preload_;
+  std::string report_, preload_;
 };
 
 TEST_F(AllocFailure, EveryRunEndsCleanOrExhausted) {

@@ -19,38 +19,37 @@ namespace fs = std::filesystem;
 
 const std::string name = "/halto";  // the name it is started under in the root
 
-class EmptyRoot : public testing::Test {
+class EmptyRoot : public TempFolderTest {
  protected:
+  EmptyRoot() : TempFolderTest("halto-root") {}
   void SetUp() override {
-    root_ = make_temp_folder("halto-root");
-    ASSERT_FALSE(root_.empty());
-    fs::copy_file(HALTO_BINARY, root_ + "/halto");
+    TempFolderTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    fs::copy_file(HALTO_BINARY, folder_ + "/halto");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // /halto with `args`, run with the empty root as its root directory: by chroot as root, and
   // otherwise as the root of a user namespace of its own.
   process_result run_in_root(const std::vector<std::string> &args, process_options options = {}) {
     std::vector<std::string> argv;
     if (geteuid() != 0) argv = {"/usr/bin/unshare", "--map-root-user"};
-    argv.insert(argv.end(), {"/usr/sbin/chroot", root_, "/halto"});
+    argv.insert(argv.end(), {"/usr/sbin/chroot", folder_, "/halto"});
     argv.insert(argv.end(), args.begin(), args.end());
     return run_process(argv[0], argv, options);
   }
 
   // Nothing but what the test put there.
-  std::vector<std::string> root_entries() {
+  std::vector<std::string> folder_entries() {
     std::vector<std::string> entries;
-    for (const fs::directory_entry &e : fs::recursive_directory_iterator(root_))
-      if (!e.is_directory()) entries.push_back(e.path().string().substr(root_.size()));
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(folder_))
+      if (!e.is_directory()) entries.push_back(e.path().string().substr(folder_.size()));
     return entries;
   }
 
-  std::string root_;
 };
 
 TEST_F(EmptyRoot, TheBinaryIsAllThereIs) {
-  EXPECT_EQ(root_entries(), std::vector<std::string>{"/halto"});
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"/halto"});
 
   process_result waited = run_in_root({"0.2", "0.05s"});
   EXPECT_EQ(waited.status, 0) << waited.err;
@@ -84,7 +83,7 @@ TEST_F(EmptyRoot, TheBinaryIsAllThereIs) {
 
 TEST_F(EmptyRoot, CataloguesBesideTheBinary) {
   const std::string catalogue = "/de/LC_MESSAGES/toolrack.mo";
-  const std::string inside = root_ + HALTO_LOCALE_DIR + catalogue;
+  const std::string inside = folder_ + HALTO_LOCALE_DIR + catalogue;
   fs::create_directories(fs::path(inside).parent_path());
   fs::copy_file(HALTO_LOCALE_DIR + catalogue, inside);
 

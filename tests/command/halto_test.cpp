@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue_view.h"
 #include "expected_texts.h"
 #include "subprocess.h"
 #include "temp_folder.h"
@@ -92,7 +93,8 @@ TEST(Command, TheNameStartedUnderShowsInUsageLinesDiagnosticsAndHint) {
 // keeps the texts themselves English everywhere; the name of the message locale still decides.
 TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
   // Locales named "en" and "en_GB", made from a compiled one, to see the name decide.
-  const std::string folder = make_temp_folder("halto-locales");
+  const scoped_temp_folder scratch("halto-locales");
+  const std::string &folder = scratch.path;
   ASSERT_FALSE(folder.empty());
   const std::string english = std::string(HALTO_TEST_LOCALES) + "/en_US.UTF-8";
   ASSERT_EQ(symlink(english.c_str(), (folder + "/en").c_str()), 0);
@@ -139,7 +141,6 @@ TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
       EXPECT_EQ(result.out, help_text("halto", r.translation_line));
     }
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Command, VersionBanner) {
@@ -435,7 +436,7 @@ TEST(Command, AnEndlessWaitDoesNotEndOnItsOwn) {
   EXPECT_EQ(r.err, "");
 }
 
-// The same command built with nanosleep replaced by a recorder (tests/support/nanosleep_probe.cpp):
+// The same command built with nanosleep replaced by a recorder (tests/probes/nanosleep_probe.cpp):
 // it shows the time values of waits too long to take place; the fourth piece ends it with 99.
 class CommandWait : public testing::Test {
  protected:
@@ -454,7 +455,7 @@ class CommandWait : public testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HALTO_PROBE_LOG=" + log_name};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
-    return run_process(HALTO_SLEEP_PROBE, argv, {.env = env});
+    return run_process(HALTO_SLEEP_PROBE, argv, {.env = env, .build_catalogues = true});
   }
 
   std::string pieces() const {
@@ -579,11 +580,11 @@ TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
           EXPECT_EQ(quiet.err, "");
         } else {
           EXPECT_EQ(quiet.status, 1);
-          // German where halto reads the catalogues of this build tree, as the presets set it,
-          // or the installed ones; the C library's own words follow in the locale's language
-          // either way.
+          // German where the probe reads this build's catalogues, which it does unless no
+          // mount namespace can show them where it looks; the C library's own words follow in
+          // the locale's language either way.
           const bool in_german = std::string(locale) == "de_DE.UTF-8";
-          const bool catalogues = HALTO_CATALOGUES_IN_PLACE;
+          const bool catalogues = build_catalogues_problem().empty();
           const std::string message =
               !in_german   ? "halto: cannot read realtime clock: Invalid argument\n"
               : catalogues ? "halto: Echtzeituhr kann nicht gelesen werden: "
@@ -598,7 +599,8 @@ TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
 // What the quiet start saves: the locale's files and the catalogue are never opened. The same
 // operands behind "--" open them, which shows that the trace would see them.
 TEST(Command, AQuietStartOpensNoLocaleFile) {
-  const std::string folder = make_temp_folder("halto-trace");
+  const scoped_temp_folder scratch("halto-trace");
+  const std::string &folder = scratch.path;
   ASSERT_FALSE(folder.empty());
   const std::string log = folder + "/trace";
   auto opened = [&](const std::vector<std::string> &args) {
@@ -636,7 +638,6 @@ TEST(Command, AQuietStartOpensNoLocaleFile) {
   } else {
     EXPECT_NE(full.find(locale_files), std::string::npos) << full;
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

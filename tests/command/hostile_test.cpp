@@ -168,13 +168,9 @@ TEST(HugeOperands, RealWaitAfterManyZeros) {
 }
 
 // A scratch folder, removed with everything in it.
-class Environments : public testing::Test {
+class Environments : public TempFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = make_temp_folder("halto-env");
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  Environments() : TempFolderTest("halto-env") {}
 
   // A folder named `name` holding `alias_file` as its charset.alias.
   std::string alias_folder(const std::string &name, const std::string &alias_file) {
@@ -187,8 +183,6 @@ class Environments : public testing::Test {
   static process_result bad_operand(std::vector<std::string> env) {
     return run_halto({"5x"}, {.env = std::move(env), .timeout_seconds = 10 * time_scale()});
   }
-
-  std::string folder_;
 };
 
 const std::string utf8_quoted = "\u20185x\u2019";

@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,15 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "clock.h"
 #include "subprocess.h"
 
 namespace {
-
-double now_seconds() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 void pause_for(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -49,7 +43,7 @@ std::vector<std::string> proc_stat(pid_t pid) {
 
 // Waits until the child is asleep in its wait (state S), at most 10 seconds.
 bool wait_until_sleeping(pid_t pid) {
-  for (double deadline = now_seconds() + 10; now_seconds() < deadline; pause_for(0.01)) {
+  for (double deadline = monotonic_seconds() + 10; monotonic_seconds() < deadline; pause_for(0.01)) {
     std::vector<std::string> fields = proc_stat(pid);
     if (!fields.empty() && fields[0] == "S") return true;
   }
@@ -85,13 +79,13 @@ TEST(Signals, StoppedAndContinuedWaitEndsNormally) {
 TEST(Signals, TimeSpentStoppedCountsAsWaited) {
   running_process child = start_waiting_halto({"1"});
   ASSERT_TRUE(wait_until_sleeping(child.pid));
-  double stopped_at = now_seconds();
+  double stopped_at = monotonic_seconds();
   ASSERT_EQ(kill(child.pid, SIGSTOP), 0);
   int status;
   ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
   ASSERT_TRUE(WIFSTOPPED(status));
   pause_for(1.5);
-  double continued_at = now_seconds();
+  double continued_at = monotonic_seconds();
   ASSERT_EQ(kill(child.pid, SIGCONT), 0);
 
   process_result r = finish_process(child);
@@ -99,7 +93,7 @@ TEST(Signals, TimeSpentStoppedCountsAsWaited) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   ASSERT_GE(continued_at - stopped_at, 1.5);
-  EXPECT_LT(now_seconds() - continued_at, 0.5);
+  EXPECT_LT(monotonic_seconds() - continued_at, 0.5);
 }
 
 TEST(Signals, TerminatingSignalsTakeTheirDefaultAction) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue_view.h"
 #include "display_columns.h"
 #include "expected_texts.h"
 #include "subprocess.h"
@@ -13,24 +14,17 @@ namespace {
 
 const std::string locpath = "LOCPATH=" HALTO_TEST_LOCALES;
 
-// The catalogues are compiled into the build tree, and an installed binary reads the installed
-// ones; a binary built here to read them from anywhere else (an installed prefix) cannot be
-// tested against them.
+// The real catalogues: this build's, or the installed ones for an installed binary.
 class Translation : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HALTO_CATALOGUES_IN_PLACE)
-      GTEST_SKIP() << "halto reads its catalogues from " HALTO_LOCALE_DIR
-                      "; configure with -DHALTO_LOCALE_DIR=" HALTO_BUILD_DIR "/locale";
+    if (!build_catalogues_problem().empty()) GTEST_SKIP() << build_catalogues_problem();
   }
 };
 
-process_result run_halto(const std::vector<std::string> &args, std::vector<std::string> env) {
-  std::vector<std::string> argv = {"halto"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  process_options options;
-  options.env = std::move(env);
-  return run_process(HALTO_BINARY, argv, options);
+// A run in the environment `env` that reads this build's catalogues.
+process_options reading_catalogues(std::vector<std::string> env) {
+  return {.env = std::move(env), .build_catalogues = true};
 }
 
 std::vector<std::string> lines_of(const std::string &text) {
@@ -47,7 +41,7 @@ const std::string chinese_hint = "请尝试执行“halto --help”以获取更�
 
 // The English help as lines, in a locale without a catalogue.
 std::vector<std::string> english_help_lines() {
-  process_result english = run_halto({"--help"}, locale_env("C.UTF-8"));
+  process_result english = run_halto({"--help"}, reading_catalogues(locale_env("C.UTF-8")));
   EXPECT_EQ(english.status, 0);
   EXPECT_LT(widest_line(english.out), 80) << english.out;
   return lines_of(english.out);
@@ -114,7 +108,7 @@ TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.env.back() + (r.args.empty() ? "" : " " + r.args[0]));
-    process_result result = run_halto(r.args, r.env);
+    process_result result = run_halto(r.args, reading_catalogues(r.env));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, halto_on_musl && !r.musl_err.empty() ? r.musl_err : r.err);
@@ -125,7 +119,7 @@ TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
 // the command to type for the info manual) is kept, and the translation line is there unless
 // the message locale is an English one.
 TEST_F(Translation, HelpFollowsTheMessageLanguage) {
-  process_result english = run_halto({"--help"}, locale_env("C.UTF-8"));
+  process_result english = run_halto({"--help"}, reading_catalogues(locale_env("C.UTF-8")));
   ASSERT_EQ(english.status, 0);
   const std::vector<std::string> english_lines = lines_of(english.out);
   ASSERT_EQ(english_lines.size(), 15u);
@@ -151,7 +145,7 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.env.back());
-    process_result result = run_halto({"--help"}, r.env);
+    process_result result = run_halto({"--help"}, reading_catalogues(r.env));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     if (halto_on_musl && r.musl_english) {
@@ -171,8 +165,8 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
 
   // No catalogue for these languages: the English help, with the translation line only where
   // the locale's name does not start with "en_".
-  process_result american = run_halto({"--help"}, locale_env("en_US.UTF-8"));
-  process_result chinese = run_halto({"--help"}, locale_env("zh_TW.BIG5"));
+  process_result american = run_halto({"--help"}, reading_catalogues(locale_env("en_US.UTF-8")));
+  process_result chinese = run_halto({"--help"}, reading_catalogues(locale_env("zh_TW.BIG5")));
   const std::string english_translation_line =
       "Report halto translation bugs to <https://toolrack.orvane.example/translation/>\n";
   std::string without_line = english.out;
@@ -269,7 +263,7 @@ TEST_F(Translation, EveryLanguageInItsLocale) {
   ASSERT_FALSE(english_lines.empty());
   for (const language_case &language : languages) {
     SCOPED_TRACE(language.locale);
-    process_result help = run_halto({"--help"}, locale_env(language.locale));
+    process_result help = run_halto({"--help"}, reading_catalogues(locale_env(language.locale)));
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.substr(0, language.help_head.size()), language.help_head);
@@ -281,7 +275,7 @@ TEST_F(Translation, EveryLanguageInItsLocale) {
     EXPECT_GE(widest, 0) << help.out;
     EXPECT_LT(widest, 80) << help.out;
 
-    process_result rejected = run_halto({"5x"}, locale_env(language.locale));
+    process_result rejected = run_halto({"5x"}, reading_catalogues(locale_env(language.locale)));
     EXPECT_EQ(rejected.status, 1);
     EXPECT_EQ(rejected.out, "");
     EXPECT_EQ(rejected.err, language.rejected);
@@ -319,14 +313,14 @@ TEST_F(Translation, CataloguesFollowTheLocaleEncoding) {
   for (const row &r : rows) {
     for (const std::vector<std::string> &args : runs) {
       SCOPED_TRACE(std::string(r.locale) + (args.empty() ? "" : " " + args[0]));
-      process_result utf8 = run_halto(args, locale_env(r.utf8_locale));
-      process_result legacy = run_halto(args, locale_env(r.locale));
+      process_result utf8 = run_halto(args, reading_catalogues(locale_env(r.utf8_locale)));
+      process_result legacy = run_halto(args, reading_catalogues(locale_env(r.locale)));
       EXPECT_EQ(legacy.status, utf8.status);
       if (halto_on_musl) {
         EXPECT_EQ(legacy.out, utf8.out);
         EXPECT_EQ(legacy.err, utf8.err);
         // Translated text, not English.
-        process_result english = run_halto(args, locale_env("C.UTF-8"));
+        process_result english = run_halto(args, reading_catalogues(locale_env("C.UTF-8")));
         EXPECT_NE(legacy.out + legacy.err, english.out + english.err);
         continue;
       }
@@ -335,14 +329,14 @@ TEST_F(Translation, CataloguesFollowTheLocaleEncoding) {
       // Translated text, not English passed through unchanged.
       EXPECT_NE(legacy.out + legacy.err, utf8.out + utf8.err);
     }
-    process_result rejected = run_halto({"5x"}, locale_env(r.locale));
+    process_result rejected = run_halto({"5x"}, reading_catalogues(locale_env(r.locale)));
     const std::string &quoted = halto_on_musl ? r.musl_quoted : r.quoted;
     EXPECT_NE(rejected.err.find(quoted), std::string::npos) << rejected.err;
   }
 }
 
 TEST_F(Translation, VersionBannerAndWriteError) {
-  process_result german = run_halto({"--version"}, locale_env("de_DE.UTF-8"));
+  process_result german = run_halto({"--version"}, reading_catalogues(locale_env("de_DE.UTF-8")));
   EXPECT_EQ(german.status, 0);
   const std::vector<std::string> lines = lines_of(german.out);
   ASSERT_EQ(lines.size(), 7u);
@@ -350,12 +344,13 @@ TEST_F(Translation, VersionBannerAndWriteError) {
   EXPECT_EQ(lines[2], "Lizenz MIT: <https://toolrack.orvane.example/licence/>.");
   EXPECT_EQ(lines[6], "Geschrieben von Mira Castellan und Tomas Lindqvist.");
 
-  process_result french = run_halto({"--version"}, locale_env("fr_FR.UTF-8"));
+  process_result french = run_halto({"--version"}, reading_catalogues(locale_env("fr_FR.UTF-8")));
   EXPECT_NE(french.out.find("\nÉcrit par Mira Castellan et Tomas Lindqvist.\n"), std::string::npos);
 
   process_options full;
   full.env = locale_env("de_DE.UTF-8");
   full.stdout_mode = stream_mode::dev_full;
+  full.build_catalogues = true;
   process_result lost = run_process(HALTO_BINARY, {"halto", "--help"}, full);
   EXPECT_EQ(lost.status, 1);
   // The system's own text for the error follows, in whatever language the C library has.
@@ -373,6 +368,7 @@ TEST_F(Translation, ManualsPortableNumberExampleWorks) {
                                         "PATH=" + folder + ":/usr/bin:/bin", "LANG=de_DE.UTF-8"};
   process_options options;
   options.env = env;
+  options.build_catalogues = true;
   process_result portable = run_process(
       "/bin/bash",
       {"bash", "-c",

@@ -64,6 +64,51 @@ inline std::string quoted(const std::string &input, const quoting_options &optio
   return out;
 }
 
+/// What quotearg_buffer stored into a buffer of a given size: the buffer's bytes, its result,
+/// and whether the guard bytes after the buffer are still as they were.
+struct stored_text {
+  std::string bytes;
+  size_t result;
+  bool guard_intact;
+};
+
+/// `input` quoted into a buffer of `out_size` bytes (a null pointer for 0) followed by a guard,
+/// read to its end or, with `input_size` SIZE_MAX, to its first NUL.
+inline stored_text store_into(size_t out_size, const std::string &input,
+                              const quoting_options &options, size_t input_size) {
+  constexpr size_t guard = 32;
+  std::vector<char> block(out_size + guard, '\xA5');
+  stored_text t;
+  t.result = quotearg_buffer(out_size == 0 ? nullptr : block.data(), out_size, input.c_str(),
+                             input_size, &options);
+  t.bytes.assign(block.data(), out_size);
+  t.guard_intact = true;
+  for (size_t k = out_size; k < block.size(); ++k) t.guard_intact &= block[k] == '\xA5';
+  return t;
+}
+
+inline stored_text store_into(size_t out_size, const std::string &input,
+                              const quoting_options &options) {
+  return store_into(out_size, input, options, input.size());
+}
+
+/// Empty when `stored`, from a buffer of any size, is what it must be for the quoted text
+/// `text`: the result is the whole length, the buffer holds the prefix that fits and the NUL
+/// only where it fits, and nothing is stored past its end. Otherwise what went wrong.
+inline std::string short_buffer_problem(const stored_text &stored, const std::string &text) {
+  const size_t size = stored.bytes.size();
+  const size_t kept = size < text.size() ? size : text.size();
+  std::string problem;
+  if (stored.result != text.size())
+    problem += "result " + std::to_string(stored.result) + ", not " + std::to_string(text.size()) + "; ";
+  if (stored.bytes.compare(0, kept, text, 0, kept) != 0) problem += "another prefix; ";
+  if (size > text.size() && stored.bytes[text.size()] != '\0') problem += "no NUL after the text; ";
+  if (!stored.guard_intact) problem += "bytes stored past the buffer; ";
+  if (problem.empty()) return problem;
+  return "buffer of " + std::to_string(size) + " bytes: " + problem + "stored " +
+         hex_of(stored.bytes);
+}
+
 /// `count` inputs made from `seed`, the same on every run: first the empty input and each single
 /// byte, then random bytes, shell metacharacters and quotes, control bytes, would-be trigraphs,
 /// valid and broken UTF-8, long runs of plain text with a few specials, and BIG5 and GB18030

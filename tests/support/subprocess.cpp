@@ -5,21 +5,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue_view.h"
+#include "clock.h"
 #include "temp_folder.h"
 
 namespace {
-
-double now_seconds() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // In the child: make descriptor `target` what `mode` asks for; `pipe_end` is its pipe's
 // writing end for stream_mode::pipe and broken_pipe.
@@ -84,8 +79,10 @@ running_process start_process(const std::string &path, const std::vector<std::st
 #endif
   env.push_back(nullptr);
 
+  const bool catalogue_view = options.build_catalogues && !HALTO_CATALOGUES_IN_PLACE &&
+                              build_catalogues_problem().empty();
   running_process child;
-  child.started = now_seconds();
+  child.started = monotonic_seconds();
   child.deadline = child.started + options.timeout_seconds;
   child.pid = fork();
   if (child.pid < 0) abort();
@@ -94,6 +91,7 @@ running_process start_process(const std::string &path, const std::vector<std::st
     dup2(in_pipe[0], 0);
     set_up_stream(1, options.stdout_mode, out_pipe[1]);
     set_up_stream(2, options.stderr_mode, err_pipe[1]);
+    if (catalogue_view && enter_catalogue_view() != nullptr) _exit(126);
     execve(path.c_str(), args.data(), env.data());
     _exit(127);
   }
@@ -115,7 +113,7 @@ process_result finish_process(running_process &child) {
   struct pollfd fds[2] = {{child.out_fd, POLLIN, 0}, {child.err_fd, POLLIN, 0}};
   std::string *sinks[2] = {&result.out, &result.err};
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    int wait_ms = static_cast<int>((child.deadline - now_seconds()) * 1000);
+    int wait_ms = static_cast<int>((child.deadline - monotonic_seconds()) * 1000);
     int ready = wait_ms <= 0 ? 0 : poll(fds, 2, wait_ms);
     if (ready == 0) {
       kill(child.pid, SIGKILL);
@@ -141,7 +139,7 @@ process_result finish_process(running_process &child) {
   int status;
   while (waitpid(child.pid, &status, 0) < 0) {
   }
-  result.seconds = now_seconds() - child.started;
+  result.seconds = monotonic_seconds() - child.started;
   result.exited = WIFEXITED(status);
   if (result.exited) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -28,6 +28,9 @@ struct process_options {
   std::string input = {};
   /// The child is killed with SIGKILL after this many seconds.
   double timeout_seconds = 20;
+  /// The child reads this build's compiled catalogues where halto looks for its catalogues
+  /// (catalogue_view.h), when it can be made to.
+  bool build_catalogues = false;
 };
 
 struct process_result {

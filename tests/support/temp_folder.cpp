@@ -56,6 +56,11 @@ std::string make_temp_folder(const std::string &name) {
   return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
+scoped_temp_folder::~scoped_temp_folder() {
+  std::error_code ignored;
+  if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
 std::string shared_copy(const std::string &path) {
   auto found = copies().made.find(path);
   if (found != copies().made.end()) return found->second;

@@ -2,42 +2,15 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string.h>
-#include <time.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quotearg.h"
+#include "allocation_wraps.h"
+#include "clock.h"
 #include "quoting_test_support.h"
-
-// Every allocation call made from the project's own code goes through these counters: the test
-// target links with --wrap for malloc, realloc and calloc.
-extern "C" {
-void *__real_malloc(size_t size);
-void *__real_realloc(void *block, size_t size);
-void *__real_calloc(size_t count, size_t size);
-void *__wrap_malloc(size_t size);
-void *__wrap_realloc(void *block, size_t size);
-void *__wrap_calloc(size_t count, size_t size);
-}
-namespace {
-size_t allocation_calls = 0;
-}
-extern "C" {
-void *__wrap_malloc(size_t size) {
-  ++allocation_calls;
-  return __real_malloc(size);
-}
-void *__wrap_realloc(void *block, size_t size) {
-  ++allocation_calls;
-  return __real_realloc(block, size);
-}
-void *__wrap_calloc(size_t count, size_t size) {
-  ++allocation_calls;
-  return __real_calloc(count, size);
-}
-}
 
 namespace {
 
@@ -272,26 +245,6 @@ TEST(QuotingEngine, KnownCases) {
   use_locale("C");
 }
 
-// Stores into a buffer of `out_size` bytes followed by a guard; returns the stored bytes, the
-// result and whether the guard survived.
-struct stored_text {
-  std::string bytes;
-  size_t result;
-  bool guard_intact;
-};
-
-stored_text store_into(size_t out_size, const std::string &input, const quoting_options &options) {
-  constexpr size_t guard = 32;
-  std::vector<char> block(out_size + guard, '\xA5');
-  stored_text t;
-  t.result = quotearg_buffer(out_size == 0 ? nullptr : block.data(), out_size, input.data(),
-                             input.size(), &options);
-  t.bytes.assign(block.data(), out_size);
-  t.guard_intact = true;
-  for (size_t k = out_size; k < block.size(); ++k) t.guard_intact &= block[k] == '\xA5';
-  return t;
-}
-
 TEST(QuotingEngine, StoresWhatFits) {
   use_locale("C");
   quoting_options always = make_options(qs::shell_always);
@@ -338,15 +291,10 @@ TEST(QuotingEngine, EveryBufferSizeHoldsAPrefix) {
                          std::to_string(flags) + " input " + hex_of(input));
             size_t length = quotearg_buffer(nullptr, 0, input.data(), input.size(), &options);
             stored_text whole = store_into(length + 1, input, options);
-            ASSERT_EQ(whole.result, length);
-            ASSERT_EQ(whole.bytes[length], '\0');
-            ASSERT_TRUE(whole.guard_intact);
-            for (size_t size = 0; size <= length; ++size) {
-              stored_text part = store_into(size, input, options);
-              ASSERT_EQ(part.result, length) << "size " << size;
-              ASSERT_EQ(part.bytes, whole.bytes.substr(0, size)) << "size " << size;
-              ASSERT_TRUE(part.guard_intact) << "size " << size;
-            }
+            const std::string text = whole.bytes.substr(0, length);
+            ASSERT_EQ(short_buffer_problem(whole, text), "");
+            for (size_t size = 0; size <= length; ++size)
+              ASSERT_EQ(short_buffer_problem(store_into(size, input, options), text), "");
           }
         }
       }
@@ -474,12 +422,6 @@ TEST(QuotingEngine, AllocatesNothing) {
   use_locale("C");
 }
 
-double seconds_now() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 TEST(QuotingEngine, LongInputsCostLinearTime) {
   // One MiB of each pattern that could make a careless engine quadratic: closing-quote checks
   // at every position, characters cut off, runs of escapes, NUL-terminated input whose length
@@ -510,9 +452,9 @@ TEST(QuotingEngine, LongInputsCostLinearTime) {
                    std::to_string(style));
       quoting_options options =
           make_options(static_cast<qs>(style), trigraphs, "", "\xE2\x80\x98", "\xE2\x80\x99");
-      double start = seconds_now();
+      double start = monotonic_seconds();
       size_t length = quotearg_buffer(out.data(), out.size(), input.c_str(), SIZE_MAX, &options);
-      double taken = seconds_now() - start;
+      double taken = monotonic_seconds() - start;
       EXPECT_GE(length, input.size());
       EXPECT_LT(taken, 10.0);  // generous for sanitizers and a busy machine
     }

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "quotearg.h"
 #include "quoting_test_support.h"
-#include "subprocess.h"
+#include "shell_read_back.h"
 #include "temp_folder.h"
 
 namespace {
@@ -23,7 +23,8 @@ using qs = quoting_style;
 // quotes, a grave accent with none at all. A shell must read every such word back as its input:
 // dash, or bash where the word may hold $'...'.
 TEST(FuzzFindings, ShellWordsEndingInAnIncompleteGb18030Form) {
-  const std::string folder = make_temp_folder("halto-findings");
+  const scoped_temp_folder scratch("halto-findings");
+  const std::string &folder = scratch.path;
   ASSERT_FALSE(folder.empty());
   const std::vector<std::string> inputs = {"a\xA8\x39'", "a\xF6\x30`", "\x81\x30|", "\xA8\x39\\",
                                            "x\x81\x30 "};
@@ -33,18 +34,14 @@ TEST(FuzzFindings, ShellWordsEndingInAnIncompleteGb18030Form) {
       SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(style) << ", input "
                                       << hex_of(input));
       std::string word = quoted(input, make_options(style));
-      std::ofstream(folder + "/word.sh", std::ios::binary) << "printf %s " << word << "\n";
-      process_options options;
-      options.env = locale_env("zh_CN.GB18030");
       bool escapes = style == qs::shell_escape || style == qs::shell_escape_always;
-      const char *shell = escapes ? "/bin/bash" : "/bin/dash";
-      process_result r = run_process(shell, {shell, folder + "/word.sh"}, options);
-      EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(hex_of(r.out), hex_of(input)) << "word " << hex_of(word);
+      const char *shell = escapes ? bash_path : dash_path;
+      std::map<size_t, std::vector<std::string>> words =
+          shell_reads(shell, folder, {word}, {0}, "zh_CN.GB18030");
+      EXPECT_EQ(words[0], std::vector<std::string>{input}) << "word " << hex_of(word);
     }
   }
   use_locale("C");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

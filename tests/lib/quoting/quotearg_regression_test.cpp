@@ -1,6 +1,6 @@
 // halto tests - the quoting module gives, byte for byte, what it gave when the data was recorded.
 //
-// tests/lib/data/quotearg_regression.txt holds one case a line: the locale, the entry point,
+// tests/lib/quoting/data/quotearg_regression.txt holds one case a line: the locale, the entry point,
 // the style, the flags, the extra escape set, the custom quotes, the input, the result and the
 // quoted text, bytes written readably (see `escaped`). The cases cover every style and flag in
 // six locales of different encodings, custom quotes, escape sets with letters and digits, every
@@ -26,6 +26,7 @@
 
 #include "quotearg.h"
 #include "quoting_test_support.h"
+#include "style_properties.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr int omit_nuls = QUOTING_FLAG_OMIT_NULS;
 constexpr int omit_quotes = QUOTING_FLAG_OMIT_OUTER_QUOTES;
 constexpr int trigraphs = QUOTING_FLAG_BREAK_TRIGRAPHS;
 
-const char data_file[] = HALTO_SOURCE_DIR "/tests/lib/data/quotearg_regression.txt";
+const char data_file[] = HALTO_SOURCE_DIR "/tests/lib/quoting/data/quotearg_regression.txt";
 
 // One locale of each encoding that the engine treats in its own way.
 const char *const regression_locales[] = {"C",          "C.UTF-8",     "en_US.ISO-8859-1",
@@ -271,20 +272,6 @@ std::vector<std::string> long_run_inputs() {
   return inputs;
 }
 
-// Whether the omit bit changes what `style` does; where it does not, one setting is enough.
-bool omit_bit_counts(int style) {
-  switch (static_cast<qs>(style)) {
-    case qs::literal:
-    case qs::shell:
-    case qs::shell_escape:
-    case qs::c_maybe:
-    case qs::escape:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // The flags that matter for `input`: the two settings of the omit bit, with the trigraph bit
 // where a question mark could begin one and the NUL bit where NULs stand.
 std::vector<int> flags_for(const std::string &input) {
@@ -393,7 +380,7 @@ std::vector<regression_case> build_cases() {
     for (const std::string &input : inputs)
       for (int style = 0; style < style_count; ++style)
         for (int flags : flags_for(input)) {
-          if ((flags & omit_quotes) != 0 && !omit_bit_counts(style)) continue;
+          if ((flags & omit_quotes) != 0 && !omit_bit_counts(static_cast<qs>(style))) continue;
           r.add(entry::buffer, style, flags, "", input,
                 custom_quotes[pick++ % std::size(custom_quotes)]);
         }
@@ -492,19 +479,10 @@ std::vector<size_t> buffer_sizes(size_t length) {
 // stored past its end; the result is always the whole length. Returns what went wrong.
 std::string check_buffer_sizes(const regression_case &k, size_t input_size) {
   const quoting_options options = options_of(k);
-  constexpr size_t guard = 16;
   for (size_t size : buffer_sizes(k.length)) {
-    std::vector<char> block(size + guard, '\xA5');
-    size_t result = quotearg_buffer(size == 0 ? nullptr : block.data(), size, k.input.c_str(),
-                                    input_size, &options);
-    size_t stored = std::min(size, k.length);
-    bool ok = result == k.length && memcmp(block.data(), k.output.data(), stored) == 0 &&
-              (size <= k.length || block[k.length] == '\0') &&
-              std::all_of(block.begin() + static_cast<ptrdiff_t>(size), block.end(),
-                          [](char c) { return c == '\xA5'; });
-    if (!ok) return "buffer of " + std::to_string(size) + " bytes: result " +
-                    std::to_string(result) + ", stored " +
-                    escaped(std::string(block.data(), size));
+    std::string problem =
+        short_buffer_problem(store_into(size, k.input, options, input_size), k.output);
+    if (!problem.empty()) return problem;
   }
   return "";
 }

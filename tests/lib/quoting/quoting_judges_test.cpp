@@ -1,5 +1,4 @@
-// halto tests - quoted text read back by real readers: dash, bash and the C compiler; and the
-// quoted operand in the command's own diagnostic.
+// halto tests - quoted text read back by real readers: dash, bash and the C compiler.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "expected_texts.h"
 #include "quotearg.h"
 #include "quoting_test_support.h"
+#include "shell_read_back.h"
 #include "subprocess.h"
 #include "temp_folder.h"
 
@@ -168,19 +167,13 @@ bool bash_misreads_in_gb18030(const std::string &text) {
   return false;
 }
 
-class QuotingJudges : public testing::Test {
+class QuotingJudges : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = make_temp_folder("halto-judges");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override {
-    use_locale("C");
-    std::filesystem::remove_all(dir_);
-  }
+  QuotingJudges() : TempFolderTest("halto-judges") {}
+  void TearDown() override { use_locale("C"); }
 
   std::string write_file(const std::string &name, const std::string &text) {
-    std::string path = dir_ + "/" + name;
+    std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -199,52 +192,12 @@ class QuotingJudges : public testing::Test {
     return texts;
   }
 
-  // Has `shell` read each of `texts` named in `chosen` as the arguments of a function that
-  // prints its input number, its number of arguments and the arguments, all in one script run
-  // in `locale`; returns the words read, by input number.
-  std::map<size_t, std::vector<std::string>> shell_reads(const char *shell,
-                                                         const std::vector<std::string> &texts,
-                                                         const std::vector<size_t> &chosen,
-                                                         const char *locale) {
-    std::string script =
-        "judge_word() { printf '%s\\0%s\\0' \"$1\" $(($# - 1)); shift; "
-        "[ $# -eq 0 ] || printf '%s\\0' \"$@\"; }\n";
-    for (size_t k : chosen) script += "judge_word " + std::to_string(k) + " " + texts[k] + "\n";
-    std::string path = write_file("judge.sh", script);
-    process_options options;
-    options.env = host_locale_env(locale);
-    options.timeout_seconds = 120;
-    process_result r = run_process(shell, {shell, path}, options);
-    EXPECT_TRUE(r.exited && r.status == 0) << shell << " in " << locale << ": " << r.err;
-
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t end; (end = r.out.find('\0', start)) != std::string::npos; start = end + 1)
-      fields.push_back(r.out.substr(start, end - start));
-    // A text that swallowed the end of its line shows up as a field where a number should
-    // stand.
-    std::map<size_t, std::vector<std::string>> words;
-    for (size_t at = 0; at + 1 < fields.size();) {
-      size_t number = std::stoul(fields[at]);
-      size_t count = std::stoul(fields[at + 1]);
-      if (std::to_string(number) != fields[at] || words.count(number) != 0 ||
-          at + 2 + count > fields.size()) {
-        ADD_FAILURE() << shell << " in " << locale << ": output out of step at field " << at
-                      << ": " << hex_of(fields[at]);
-        break;
-      }
-      std::vector<std::string> &read = words[number];
-      for (size_t k = 0; k < count; ++k) read.push_back(fields[at + 2 + k]);
-      at += 2 + count;
-    }
-    return words;
-  }
-
   // Checks that `shell` gives back as one word each input of `chosen` from its text.
   void expect_read_back(const char *shell, const std::vector<judged_input> &inputs,
                         const std::vector<std::string> &texts, const std::vector<size_t> &chosen,
                         const char *locale, qs style, int flags) {
-    std::map<size_t, std::vector<std::string>> words = shell_reads(shell, texts, chosen, locale);
+    std::map<size_t, std::vector<std::string>> words =
+        shell_reads(shell, folder_, texts, chosen, locale);
     size_t failures = 0;
     for (size_t k : chosen) {
       auto found = words.find(k);
@@ -277,8 +230,8 @@ class QuotingJudges : public testing::Test {
         if (!gb18030 || !bash_misreads_in_gb18030(texts[k])) for_bash.push_back(k);
         if (texts[k] == plain_texts[k]) for_dash.push_back(k);
       }
-      expect_read_back("/bin/bash", inputs, texts, for_bash, locale, style, flags);
-      expect_read_back("/usr/bin/dash", inputs, texts, for_dash, locale, style, flags);
+      expect_read_back(bash_path, inputs, texts, for_bash, locale, style, flags);
+      expect_read_back(dash_path, inputs, texts, for_dash, locale, style, flags);
     }
   }
 
@@ -313,7 +266,7 @@ class QuotingJudges : public testing::Test {
                 "  return 0;\n"
                 "}\n";
       std::string path = write_file("judge.c", source);
-      std::string program = dir_ + "/judge";
+      std::string program = folder_ + "/judge";
       std::vector<std::string> argv = {"cc", "-w", "-o", program, path};
       argv.insert(argv.begin() + 1, compiler_flags.begin(), compiler_flags.end());
       process_options options;
@@ -408,7 +361,6 @@ class QuotingJudges : public testing::Test {
     }
   }
 
-  std::string dir_;
 };
 
 // Every shell style is read back by bash, with brace expansion on, and by dash, a POSIX shell
@@ -475,62 +427,6 @@ TEST_F(QuotingJudges, CompilerReadsCInTheLocaleEncoding) {
   judge_c(qs::c, 0, flags, literal_form::quoted, {"zh_CN.GB18030"});
   judge_c(qs::c_maybe, 0, flags, literal_form::maybe_quoted, {"zh_CN.GB18030"});
   judge_c(qs::escape, 0, flags, literal_form::wrapped, {"zh_CN.GB18030"});
-}
-
-// ---------------------------------------------------------------------------------------------
-// The rejected operand in the command's diagnostic.
-
-process_result run_halto_in(const char *locale, const std::vector<std::string> &args,
-                            const char *language = nullptr) {
-  std::vector<std::string> env = locale_env(locale);
-  env.push_back("CHARSETALIASDIR=" HALTO_TEST_LOCALES "/no-alias-file-here");
-  if (language != nullptr) env.push_back(std::string("LANGUAGE=") + language);
-  return run_halto(args, {.env = env});
-}
-
-TEST(QuotedOperand, LocaleMarksInUtf8) {
-  process_result r = run_halto_in("C.UTF-8", {"5x"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, invalid_interval("\xE2\x80\x98" "5x\xE2\x80\x99"));
-}
-
-TEST(QuotedOperand, ApostrophesInTheCLocale) {
-  process_result r = run_halto_in("C", {"5x"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, invalid_interval("'5x'"));
-}
-
-TEST(QuotedOperand, ClosingMarkInsideIsEscaped) {
-  process_result r = run_halto_in("C.UTF-8", {"5\xE2\x80\x99x"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, invalid_interval("\xE2\x80\x98" "5\\\xE2\x80\x99x\xE2\x80\x99"));
-  r = run_halto_in("C", {"it's"});
-  EXPECT_EQ(r.err, invalid_interval("'it\\'s'"));
-}
-
-TEST(QuotedOperand, InvalidByteAsOctalEscape) {
-  process_result r = run_halto_in("C.UTF-8", {"5\xFF"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, invalid_interval("\xE2\x80\x98" "5\\377\xE2\x80\x99"));
-  r = run_halto_in("C", {"1", "x\ty"});
-  EXPECT_EQ(r.err, invalid_interval("'x\\ty'"));
-  // The C locale has one byte a character and no printable one above 0x7F: musl's too, which
-  // reads each such byte as a character of its own but prints none of them.
-  r = run_halto_in("C", {"\x80\xE9t\xFF"});
-  EXPECT_EQ(r.err, invalid_interval("'\\200\\351t\\377'"));
-}
-
-// English messages, so that no catalogue names the marks. musl has no GB18030 locale and reads
-// no LANGUAGE: the locale is UTF-8 there, and the Chinese catalogue gives text and marks.
-TEST(QuotedOperand, GB18030Marks) {
-  process_result r = run_halto_in("zh_CN.GB18030", {"5x"}, "en");
-  EXPECT_EQ(r.status, 1);
-  if (halto_on_musl) {
-    EXPECT_EQ(r.err, "halto: 无效的时间间隔“5x”\n请尝试执行“halto --help”以获取更多信息。\n");
-  } else {
-    EXPECT_EQ(r.err, invalid_interval("\xA1\xAE" "5x\xA1\xAF"));
-  }
 }
 
 }  // namespace

@@ -23,34 +23,23 @@
 #include <vector>
 
 #include "quotearg.h"
+#include "allocation_wraps.h"
 #include "quoting_test_support.h"
 #include "temp_folder.h"
 
-// The test target links with --wrap for open, open64 (the name of open where off_t is made
-// 64 bits wide on a 32-bit machine), malloc and realloc: the module's calls come here, so that
-// a test can see the path it opens and make one allocation fail.
+// The test target links with --wrap for open and open64 (the name of open where off_t is made
+// 64 bits wide on a 32-bit machine): the module's calls come here, so that a test can see the
+// path it opens. Its allocations go through allocation_wraps, so that one can be made to fail.
 extern "C" {
 int __real_open(const char *path, int flags, ...);
 int __real_open64(const char *path, int flags, ...);
-void *__real_malloc(size_t size);
-void *__real_realloc(void *block, size_t size);
 int __wrap_open(const char *path, int flags, ...);
 int __wrap_open64(const char *path, int flags, ...);
-void *__wrap_malloc(size_t size);
-void *__wrap_realloc(void *block, size_t size);
 }
 
 namespace {
 std::vector<std::string> opened_paths;
 std::vector<int> open_flags;
-size_t failing_size = 0;  // an allocation of exactly this many bytes fails; 0 for none
-size_t failed_allocations = 0;
-
-bool fail_now(size_t size) {
-  if (failing_size == 0 || size != failing_size) return false;
-  ++failed_allocations;
-  return true;
-}
 }  // namespace
 
 namespace {
@@ -75,12 +64,6 @@ int __wrap_open64(const char *path, int flags, ...) {
   mode_t mode = recorded_open(path, flags, arguments);
   va_end(arguments);
   return __real_open64(path, flags, mode);
-}
-void *__wrap_malloc(size_t size) {
-  return fail_now(size) ? nullptr : __real_malloc(size);
-}
-void *__wrap_realloc(void *block, size_t size) {
-  return fail_now(size) ? nullptr : __real_realloc(block, size);
 }
 }
 
@@ -127,25 +110,19 @@ std::string charset_in(const char *locale) {
   return locale_charset();
 }
 
-class LocaleCharset : public testing::Test {
+class LocaleCharset : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = make_temp_folder("halto-charset");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-  }
+  LocaleCharset() : TempFolderTest("halto-charset") {}
 
   // Writes the alias file with `text` into the test folder.
   void write_alias_file(const std::string &text, const std::string &name = "charset.alias") {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+    std::ofstream(folder_ + "/" + name, std::ios::binary) << text;
   }
 
   // The encoding names in each of `locales`, in one fresh process whose CHARSETALIASDIR is
   // `directory` (the test folder when null), joined by commas.
   std::string charsets(std::vector<const char *> locales, const char *directory = nullptr) {
-    std::string dir = directory != nullptr ? directory : dir_;
+    std::string dir = directory != nullptr ? directory : folder_;
     return in_fresh_process([&] {
       use_locale("C");
       setenv("CHARSETALIASDIR", dir.c_str(), 1);
@@ -155,7 +132,6 @@ class LocaleCharset : public testing::Test {
     });
   }
 
-  std::string dir_;
 };
 
 TEST_F(LocaleCharset, WithoutAliasFile) {
@@ -182,21 +158,21 @@ TEST_F(LocaleCharset, FirstMatchWinsAndStarMatchesAll) {
 
 TEST_F(LocaleCharset, SymbolicLinkIsNotRead) {
   write_alias_file("UTF-8 MAPPED\n", "real.alias");
-  ASSERT_EQ(symlink((dir_ + "/real.alias").c_str(), (dir_ + "/charset.alias").c_str()), 0);
+  ASSERT_EQ(symlink((folder_ + "/real.alias").c_str(), (folder_ + "/charset.alias").c_str()), 0);
   EXPECT_EQ(charsets({"C.UTF-8"}), "UTF-8");
   // Only the last component must not be a link: a linked folder is followed.
-  std::filesystem::remove(dir_ + "/charset.alias");
-  std::filesystem::create_directory(dir_ + "/real");
-  std::filesystem::rename(dir_ + "/real.alias", dir_ + "/real/charset.alias");
-  ASSERT_EQ(symlink((dir_ + "/real").c_str(), (dir_ + "/linked").c_str()), 0);
-  EXPECT_EQ(charsets({"C.UTF-8"}, (dir_ + "/linked").c_str()), "MAPPED");
+  std::filesystem::remove(folder_ + "/charset.alias");
+  std::filesystem::create_directory(folder_ + "/real");
+  std::filesystem::rename(folder_ + "/real.alias", folder_ + "/real/charset.alias");
+  ASSERT_EQ(symlink((folder_ + "/real").c_str(), (folder_ + "/linked").c_str()), 0);
+  EXPECT_EQ(charsets({"C.UTF-8"}, (folder_ + "/linked").c_str()), "MAPPED");
 }
 
 TEST_F(LocaleCharset, FifoOrFolderIsNotWaitedFor) {
-  ASSERT_EQ(mkfifo((dir_ + "/charset.alias").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder_ + "/charset.alias").c_str(), 0600), 0);
   EXPECT_EQ(charsets({"C.UTF-8"}), "UTF-8");
-  std::filesystem::remove(dir_ + "/charset.alias");
-  std::filesystem::create_directory(dir_ + "/charset.alias");
+  std::filesystem::remove(folder_ + "/charset.alias");
+  std::filesystem::create_directory(folder_ + "/charset.alias");
   EXPECT_EQ(charsets({"C.UTF-8"}), "UTF-8");
 }
 
@@ -241,7 +217,7 @@ TEST_F(LocaleCharset, LongWordsAreCutAfter50Bytes) {
   // An alias cut after 50 bytes leaves its rest to be read as the canonical name of the same
   // entry, where a "#" is an ordinary byte.
   write_alias_file(std::string(50, 'a') + "#ordinary UTF-8 SEEN\n");
-  char *aliases = read_charset_aliases(dir_.c_str());
+  char *aliases = read_charset_aliases(folder_.c_str());
   ASSERT_NE(aliases, nullptr);
   EXPECT_STREQ(lookup_charset_alias(aliases, std::string(50, 'a').c_str()), "#ordinary");
   EXPECT_STREQ(lookup_charset_alias(aliases, "UTF-8"), "SEEN");
@@ -254,7 +230,7 @@ TEST_F(LocaleCharset, LoneLastWordIsIgnored) {
 }
 
 TEST_F(LocaleCharset, TableIsReadOncePerProcess) {
-  std::string dir = dir_;
+  std::string dir = folder_;
   std::string names = in_fresh_process([&] {
     use_locale("C.UTF-8");
     setenv("CHARSETALIASDIR", dir.c_str(), 1);
@@ -284,10 +260,10 @@ TEST_F(LocaleCharset, TableIsReadOncePerProcess) {
 // block of its own, which the lookup then answers from.
 TEST_F(LocaleCharset, AliasFileReadAndLookedUpDirectly) {
   write_alias_file("UTF-8 FIRST\n* STAR\n");
-  char *first = read_charset_aliases(dir_.c_str());
+  char *first = read_charset_aliases(folder_.c_str());
   ASSERT_NE(first, nullptr);
   write_alias_file("UTF-8 SECOND\n");
-  char *second = read_charset_aliases(dir_.c_str());
+  char *second = read_charset_aliases(folder_.c_str());
   ASSERT_NE(second, nullptr);
   EXPECT_STREQ(lookup_charset_alias(first, "UTF-8"), "FIRST");
   EXPECT_STREQ(lookup_charset_alias(first, "BIG5"), "STAR");
@@ -297,9 +273,9 @@ TEST_F(LocaleCharset, AliasFileReadAndLookedUpDirectly) {
   free(first);
   free(second);
 
-  EXPECT_EQ(read_charset_aliases((dir_ + "/missing").c_str()), nullptr);
+  EXPECT_EQ(read_charset_aliases((folder_ + "/missing").c_str()), nullptr);
   write_alias_file("# no entry\n");
-  EXPECT_EQ(read_charset_aliases(dir_.c_str()), nullptr);
+  EXPECT_EQ(read_charset_aliases(folder_.c_str()), nullptr);
   EXPECT_STREQ(lookup_charset_alias(nullptr, "UTF-8"), "UTF-8");
   EXPECT_STREQ(lookup_charset_alias(nullptr, ""), "ASCII");
 }
@@ -331,16 +307,16 @@ TEST_F(LocaleCharset, AliasFilePath) {
 }
 
 TEST_F(LocaleCharset, FailedAllocationsLeaveTheEmptyTable) {
-  std::string dir = dir_;
+  std::string dir = folder_;
   // Entries of 6, 6 and 9 bytes: the third entry grows the block to 21 bytes and its end.
   write_alias_file("A1 B1\nA2 B2\nUTF-8 C3\n");
   EXPECT_EQ(charsets({"C.UTF-8"}), "C3");
   std::string result = in_fresh_process([&] {
     use_locale("C.UTF-8");
     setenv("CHARSETALIASDIR", dir.c_str(), 1);
-    failing_size = 22;
+    failing_allocation_size = 22;
     std::string name = locale_charset();
-    failing_size = 0;
+    failing_allocation_size = 0;
     return name + "," + std::to_string(failed_allocations);
   });
   EXPECT_EQ(result, "UTF-8,1");
@@ -349,9 +325,9 @@ TEST_F(LocaleCharset, FailedAllocationsLeaveTheEmptyTable) {
   result = in_fresh_process([&] {
     use_locale("C.UTF-8");
     setenv("CHARSETALIASDIR", dir.c_str(), 1);
-    failing_size = dir.size() + sizeof "/charset.alias";
+    failing_allocation_size = dir.size() + sizeof "/charset.alias";
     std::string name = locale_charset();
-    failing_size = 0;
+    failing_allocation_size = 0;
     return name + "," + std::to_string(failed_allocations) + "," +
            std::to_string(opened_paths.size());
   });
@@ -378,14 +354,14 @@ TEST_F(LocaleCharset, MarksFollowTheEncodingName) {
   write_alias_file("UTF-8 utf-8\nANSI_X3.4-1968 gB18030\n");
   EXPECT_EQ(in_fresh_process([&] {
               use_locale("C");
-              setenv("CHARSETALIASDIR", dir_.c_str(), 1);
+              setenv("CHARSETALIASDIR", folder_.c_str(), 1);
               return marks_in("C.UTF-8") + " | " + marks_in("C");
             }),
             "E2 80 98 78 E2 80 99 / E2 80 98 78 E2 80 99 | A1 AE 78 A1 AF / A1 AE 78 A1 AF");
   write_alias_file("UTF-8 UTF8\nANSI_X3.4-1968 UTF-8x\nGB18030 GB-18030\n");
   EXPECT_EQ(in_fresh_process([&] {
               use_locale("C");
-              setenv("CHARSETALIASDIR", dir_.c_str(), 1);
+              setenv("CHARSETALIASDIR", folder_.c_str(), 1);
               return marks_in("C.UTF-8") + " | " + marks_in("C") + " | " +
                      marks_in("zh_CN.GB18030");
             }),
@@ -441,11 +417,11 @@ std::string catalogue(std::vector<std::pair<std::string, std::string>> messages)
 }
 
 TEST_F(LocaleCharset, TranslationSetsTheMarks) {
-  std::filesystem::create_directories(dir_ + "/de/LC_MESSAGES");
-  std::ofstream(dir_ + "/de/LC_MESSAGES/halto-quote-test.mo", std::ios::binary)
+  std::filesystem::create_directories(folder_ + "/de/LC_MESSAGES");
+  std::ofstream(folder_ + "/de/LC_MESSAGES/halto-quote-test.mo", std::ios::binary)
       << catalogue({{"`", "\xE2\x80\x9E"}});
   write_alias_file("UTF-8 ISO-8859-15\n");
-  std::string dir = dir_;
+  std::string dir = folder_;
   auto marks_with_catalogue = [dir](const char *alias_dir) {
     return in_fresh_process([dir, alias_dir] {
       use_locale("C");
@@ -459,7 +435,7 @@ TEST_F(LocaleCharset, TranslationSetsTheMarks) {
   EXPECT_EQ(marks_with_catalogue("/nonexistent"), "E2 80 9E 78 E2 80 99 / E2 80 9E 78 E2 80 99");
   EXPECT_EQ(marks_with_catalogue(dir.c_str()), "E2 80 9E 78 27 / E2 80 9E 78 22");
 
-  std::ofstream(dir_ + "/de/LC_MESSAGES/halto-quote-test.mo", std::ios::binary)
+  std::ofstream(folder_ + "/de/LC_MESSAGES/halto-quote-test.mo", std::ios::binary)
       << catalogue({{"`", "\xE2\x80\x9E"}, {"'", "\xE2\x80\x9C"}});
   EXPECT_EQ(marks_with_catalogue(dir.c_str()), "E2 80 9E 78 E2 80 9C / E2 80 9E 78 E2 80 9C");
 }

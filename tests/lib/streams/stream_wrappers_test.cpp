@@ -35,17 +35,9 @@ FILE *pipe_reader(const std::string &content) {
   return fdopen(ends[0], "r");
 }
 
-class StreamWrappers : public testing::Test {
+class StreamWrappers : public TempFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = make_temp_folder("halto-streams");
-    ASSERT_FALSE(folder_.empty());
-    path_ = folder_ + "/file";
-  }
-  void TearDown() override {
-    unlink(path_.c_str());
-    rmdir(folder_.c_str());
-  }
+  StreamWrappers() : TempFolderTest("halto-streams"), path_(folder_ + "/file") {}
 
   void write_file(const std::string &content) {
     FILE *f = fopen(path_.c_str(), "w");
@@ -65,8 +57,7 @@ class StreamWrappers : public testing::Test {
     return content;
   }
 
-  std::string folder_;
-  std::string path_;
+  const std::string path_;
 };
 
 TEST_F(StreamWrappers, FcloseWritesPendingOutput) {

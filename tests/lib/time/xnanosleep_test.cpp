@@ -4,19 +4,15 @@
 #include <errno.h>
 #include <math.h>
 
-#include <chrono>
 #include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "clock.h"
 #include "nanosleep_interposer.h"
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string requests() {
   std::string text;
@@ -48,23 +44,23 @@ TEST(Xnanosleep, WaitsTheConvertedTimeInOneCall) {
 
 TEST(Xnanosleep, ReallyWaits) {
   reset_nanosleep();
-  auto start = std::chrono::steady_clock::now();
+  double start = monotonic_seconds();
   EXPECT_EQ(xnanosleep(0.1), 0);
-  EXPECT_GE(seconds_since(start), 0.1);
+  EXPECT_GE(monotonic_seconds() - start, 0.1);
 }
 
 // A real SIGALRM, whose handler returns, interrupts the real nanosleep; the whole wait is
 // then taken again from its start, so the total is the time before the signal plus all of it.
 TEST(Xnanosleep, RestartsTheWholeWaitAfterAnInterruption) {
   reset_nanosleep();
-  auto start = std::chrono::steady_clock::now();
+  double start = monotonic_seconds();
   int result;
   {
     interrupting_alarm alarm(50);
     result = xnanosleep(0.2);
     EXPECT_EQ(alarm.deliveries(), 1);
   }
-  double elapsed = seconds_since(start);
+  double elapsed = monotonic_seconds() - start;
   EXPECT_EQ(result, 0);
   EXPECT_EQ(requests(), "0 200000000\n0 200000000\n");
   ASSERT_EQ(nanosleep_calls().size(), 2u);
