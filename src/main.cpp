@@ -14,18 +14,6 @@
 #include "usage.h"
 #include "xnanosleep.h"
 
-namespace {
-
-// Whether getopt_long may take any argument for an option: only one that begins with '-' can
-// be one ("-" and "--" included, which the scan reads as an operand and as the end marker).
-bool any_option_like(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i)
-    if (argv[i][0] == '-') return true;
-  return false;
-}
-
-}  // namespace
-
 int main(int argc, char **argv) {
   set_program_name(argv[0]);
   // Loading the user's locale is most of what starting costs, and scripts that poll start
@@ -34,10 +22,13 @@ int main(int argc, char **argv) {
   defer_messages(text_domain, locale_directory);
   atexit(close_stdout);
 
-  // Only an argument that begins with '-' can be an option; without one, the scans would find
-  // nothing and leave optind at 1. With one, the locale comes first: getopt_long's diagnostics
-  // are written in it.
-  if (any_option_like(argc, argv)) {
+  // Only an argument that begins with '-' can be an option ("-" and "--" included, which the
+  // scan reads as an operand and as the end marker); without one, the scans would find nothing
+  // and leave optind at 1. With one, the locale comes first: getopt_long's diagnostics are
+  // written in it.
+  bool option_like = false;
+  for (int i = 1; i < argc; ++i) option_like |= argv[i][0] == '-';
+  if (option_like) {
     prepare_messages();
     parse_long_options(argc, argv, program_title, package_title, package_version, usage,
                        first_author, second_author, static_cast<const char *>(nullptr));
