@@ -10,9 +10,6 @@
 #include "c_library.h"
 
 #if HALTO_HAVE_STREAM_RECORD_FIELDS
-// Each C-library accessor used instead would cost its first caller a run-time symbol lookup,
-// about 850 instructions, at every start.
-
 // Bits of _flags in the Linux C library's stream record.
 static constexpr int no_reads_flag = 0x4;
 static constexpr int no_writes_flag = 0x8;
