@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the two quick-start commands of the README as new developers would, on a new Debian 12
-# machine: a root folder made with debootstrap and the packages such a machine comes with
-# (made once, cached in build/fresh-machine/image), a clone of this repository's HEAD in the home folder
+# Runs the two quick-start commands of the README as new developers would, on a new Debian
+# machine of RELEASE, bookworm (Debian 12, the default) or trixie (Debian 13): a root folder made
+# with debootstrap and the packages such a machine comes with (made once for each release, cached
+# in build/fresh-machine/RELEASE/image), a clone of this repository's HEAD in the home folder
 # (mode 0700) of root and of a user without sudo, every command run through `env -i`, so with
 # no LANG, LC_* or TERM. The user runs first, on the machine as it is new: the first command
 # passes, and the second fails, naming in one line the packages it cannot install. Then root
@@ -9,28 +10,33 @@
 # from its clone with dpkg-buildpackage (the tests at build time) and checks it with lintian.
 # Each run of this script starts from the
 # image as it was made: the run's changes go to an overlay that is thrown away. The results,
-# with the time each command took, are printed and kept in build/fresh-machine/results.txt.
+# with the time each command took, are printed and kept in build/fresh-machine/RELEASE/results.txt.
 # Needs root, debootstrap, and Debian's archive on the network; takes some minutes.
-# Usage: tests/fresh_machine.sh [--ci]     (--ci: root runs .ci/run there as well, at the end)
+# Usage: tests/fresh_machine.sh [--ci] [RELEASE]
+#   (--ci: root runs .ci/run there as well, at the end)
 # The archive is the first one this machine's apt uses; MIRROR=URL names another.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-cache=$source_dir/build/fresh-machine
-image=$cache/image
-suite=bookworm
 # What a new machine of this kind has beside the minimal base.
 packages=(cmake ninja-build g++ clang gettext git googletest locales dash valgrind dpkg-dev file
   man-db groff-base python3)
-# What it lacks: the quick-start commands must cope without them.
-absent=(texinfo install-info info mandoc libgtest-dev libbenchmark-dev libclang-rt-14-dev sudo)
+# What it lacks: the quick-start commands must cope without them (patterns of package names:
+# the sanitizers' libraries are named after clang's version, which each release has its own).
+absent=(texinfo install-info info mandoc libgtest-dev libbenchmark-dev 'libclang-rt-*-dev' sudo)
 
 with_ci=no
-case ${1:-} in
-  --ci) with_ci=yes ;;
-  '') ;;
-  *) echo "usage: $0 [--ci]" >&2; exit 2 ;;
-esac
+suite=bookworm
+usage() { echo "usage: $0 [--ci] [bookworm|trixie]" >&2; exit 2; }
+for argument in "$@"; do
+  case $argument in
+    --ci) with_ci=yes ;;
+    bookworm | trixie) suite=$argument ;;
+    *) usage ;;
+  esac
+done
+cache=$source_dir/build/fresh-machine/$suite
+image=$cache/image
 [ "$(id -u)" -eq 0 ] || { echo "fresh_machine: run as root (it uses debootstrap, mount and chroot)" >&2; exit 1; }
 command -v debootstrap >/dev/null || { echo "fresh_machine: needs debootstrap (Debian package debootstrap)" >&2; exit 1; }
 
@@ -83,7 +89,7 @@ make_image() {
   local work=$cache/image.tmp
   rm -rf "$work"
   mkdir -p "$cache"
-  echo "fresh_machine: making the image in $image (once)"
+  echo "fresh_machine: making the $suite image in $image (once)"
   debootstrap --variant=minbase "$suite" "$work" "$(mirror)" > "$cache/debootstrap.log" 2>&1 ||
     { tail -n 20 "$cache/debootstrap.log" >&2; exit 1; }
   mount_system "$work"
@@ -115,7 +121,7 @@ fi
 mount_system "$root"
 
 for p in "${absent[@]}"; do
-  if in_root "$root" dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if in_root "$root" dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qx 'install ok installed'; then
     echo "fresh_machine: the image has $p, which a new machine lacks" >&2
     exit 1
   fi

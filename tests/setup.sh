@@ -37,18 +37,19 @@ for build in $builds; do
   esac
 done
 
-# Build-Depends as lines of PACKAGE WHAT-FOR, after build-essential, which apt-get build-dep
-# adds. Every entry counts, the <!nocheck> ones too: dev runs the tests.
+# Build-Depends as lines of ENTRY<tab>WHAT-FOR, after build-essential, which apt-get build-dep
+# adds; ENTRY as written, with its alternatives, versions and restrictions. Every entry counts,
+# the <!nocheck> ones too: dev runs the tests.
 build_depends() {
-  echo "build-essential the C and C++ compilers, make and dpkg-dev, which every Debian build has"
+  printf 'build-essential\tthe C and C++ compilers, make and dpkg-dev, which every Debian build has\n'
   awk '
     function entries(line,   n, i, entry) {
       n = split(line, list, ",")
       for (i = 1; i <= n; i++) {
         entry = list[i]
         sub(/^[ \t]+/, "", entry)
-        sub(/[ \t(<\[|:].*/, "", entry)  # the name alone, of alternatives the first
-        if (entry != "") print entry, why
+        sub(/[ \t]+$/, "", entry)
+        if (entry != "") print entry "\t" why
       }
     }
     /^Build-Depends:/ { field = 1; sub(/^Build-Depends:[ \t]*/, ""); entries($0); next }
@@ -57,33 +58,65 @@ build_depends() {
     field { exit }' debian/control
 }
 
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+# What this machine has for a build of its own architecture, as lines of NAME VERSION: each
+# installed package of this architecture, of all, or of Multi-Arch foreign, and each name such a
+# package provides (VERSION "-" where it provides no version). The state of dpkg's database
+# decides, not a message of one of its tools, whose wording changes from release to release.
+available() {
+  command -v dpkg-query > /dev/null 2>&1 || return 0
+  dpkg-query -W -f='${Status}\t${Package}\t${Architecture}\t${Multi-Arch}\t${Version}\t${Provides}\n' \
+    2>/dev/null | awk -F '\t' -v native="$(dpkg --print-architecture)" '
+    $1 !~ / installed$/ { next }
+    $3 != native && $3 != "all" && $4 != "foreign" { next }
+    {
+      print $2, $5
+      n = split($6, provided, ",")
+      for (i = 1; i <= n; i++) {
+        entry = provided[i]
+        sub(/^[ \t]+/, "", entry)
+        name = entry
+        sub(/[ \t(:].*/, "", name)
+        version = "-"
+        if (match(entry, /\(= *[^)]*\)/)) {
+          version = substr(entry, RSTART + 1, RLENGTH - 2)
+          sub(/^= */, "", version)
+          sub(/ *$/, "", version)
+        }
+        if (name != "") print name, version
+      }
+    }'
+}
+have=$(available)
+
+# Whether ENTRY holds: one of its alternatives is there, in a version that its relation allows.
+# A restriction to build profiles or architectures does not matter here, and neither does an
+# architecture qualifier (:any, :native).
+satisfied() {  # ENTRY
+  printf '%s\n' "$1" | tr '|' '\n' |
+    sed 's/<[^>]*>//g; s/\[[^]]*\]//g; s/^\( *[^ :(]*\):[a-z]*/\1/; s/[()]/ /g' |
+    { while read -r name relation version; do
+        for found in $(printf '%s\n' "$have" | awk -v name="$name" '$1 == name { print $2 }'); do
+          [ -n "$relation" ] || exit 0
+          [ "$found" != - ] && dpkg --compare-versions "$found" "$relation" "$version" && exit 0
+        done
+      done
+      exit 1; }
 }
 
-# The packages of build_depends that are missing, one a line. dpkg-checkbuilddeps (of dpkg-dev,
-# which build-essential brings) judges versions and virtual packages; without it, a package
-# counts as missing unless it is installed under its own name.
+# The entries of build_depends that do not hold, as lines of PACKAGE WHAT-FOR, PACKAGE the
+# first of their alternatives.
 unmet_build_depends() {
-  installed build-essential || echo build-essential
-  if command -v dpkg-checkbuilddeps >/dev/null 2>&1; then
-    dpkg-checkbuilddeps 2>&1 >/dev/null | sed -n 's/^.*Unmet build dependencies: //p' |
-      sed 's/ *([^)]*)//g; s/ *<[^>]*>//g; s/ *\[[^]]*\]//g; s/ | [^ ]*//g; s/:[a-z]*//g' |
-      tr ' ' '\n' | grep . || true
-  else
-    build_depends | while read -r package why; do installed "$package" || echo "$package"; done
-  fi
+  build_depends | while IFS="$(printf '\t')" read -r entry why; do
+    satisfied "$entry" || printf '%s %s\n' "${entry%%[ :(<[|]*}" "$why"
+  done
 }
 
-unmet=$(unmet_build_depends)
-build_deps=$(build_depends | awk -v unmet="$unmet" '
-  BEGIN { n = split(unmet, u, "\n"); for (i = 1; i <= n; i++) want[u[i]] = 1 }
-  want[$1] && !seen[$1]++ { print }')
+build_deps=$(unmet_build_depends | awk '!seen[$1]++')
 extra=$(printf '%s\n' "$extras" | awk -v builds="$builds" '
   BEGIN { n = split(builds, b, " "); for (i = 1; i <= n; i++) want[b[i]] = 1 }
   NF && want[$1] && !seen[$2]++ { $1 = ""; sub(/^ /, ""); print }' |
   while read -r package why; do
-    installed "$package" || printf '%s %s\n' "$package" "$why"
+    satisfied "$package" || printf '%s %s\n' "$package" "$why"
   done)
 missing=$(printf '%s\n%s\n' "$build_deps" "$extra" | grep . || true)
 if [ -z "$missing" ]; then
@@ -112,7 +145,8 @@ if [ "$as_root" = none ] ||
    { [ -n "$extra_names" ] &&
      ! $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $extra_names; }
 then
-  command="apt-get update${build_deps:+ && apt-get build-dep ./}${extra_names:+ && apt-get install $extra_names}"
+  install='-y --no-install-recommends'
+  command="apt-get update${build_deps:+ && apt-get build-dep $install ./}${extra_names:+ && apt-get install $install $extra_names}"
   echo "setup: cannot install $names; as root, in $(pwd), run: $command" >&2
   exit 1
 fi
