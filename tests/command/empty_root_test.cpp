@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expected_texts.h"
@@ -19,23 +20,46 @@ namespace fs = std::filesystem;
 
 const std::string name = "/halto";  // the name it is started under in the root
 
+// `program` with `args`, started with `root` as its root directory: by chroot as root, and
+// otherwise as the root of a user namespace of its own.
+process_result run_with_root(const std::string &root, const std::string &program,
+                             const std::vector<std::string> &args, process_options options = {}) {
+  std::vector<std::string> argv;
+  if (geteuid() != 0) argv = {"/usr/bin/unshare", "--map-root-user"};
+  argv.insert(argv.end(), {"/usr/sbin/chroot", root, program});
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_process(argv[0], argv, options);
+}
+
+// Empty when this machine lets the tests change a child's root directory the way run_with_root
+// does; otherwise what it said. A chroot, or a machine that refuses user namespaces, refuses
+// it to a user who is not root. Found out once, with the machine's own root and a program of
+// its own, so that nothing of halto's decides it.
+const std::string &change_of_root_problem() {
+  static const std::string problem = []() -> std::string {
+    process_result tried = run_with_root("/", "/bin/true", {});
+    if (tried.exited && tried.status == 0) return "";
+    std::string said = tried.err.substr(0, tried.err.find('\n'));
+    return std::string("no child can be given a root directory of its own here (") +
+           (geteuid() == 0 ? "chroot" : "unshare --map-root-user, then chroot") +
+           (said.empty() ? " failed" : ": " + said) + ")";
+  }();
+  return problem;
+}
+
 class EmptyRoot : public TempFolderTest {
  protected:
   EmptyRoot() : TempFolderTest("halto-root") {}
   void SetUp() override {
+    if (!change_of_root_problem().empty()) GTEST_SKIP() << change_of_root_problem();
     TempFolderTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     fs::copy_file(HALTO_BINARY, folder_ + "/halto");
   }
 
-  // /halto with `args`, run with the empty root as its root directory: by chroot as root, and
-  // otherwise as the root of a user namespace of its own.
+  // /halto with `args`, run with the empty root as its root directory.
   process_result run_in_root(const std::vector<std::string> &args, process_options options = {}) {
-    std::vector<std::string> argv;
-    if (geteuid() != 0) argv = {"/usr/bin/unshare", "--map-root-user"};
-    argv.insert(argv.end(), {"/usr/sbin/chroot", folder_, "/halto"});
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv[0], argv, options);
+    return run_with_root(folder_, "/halto", args, std::move(options));
   }
 
   // Nothing but what the test put there.
