@@ -5,9 +5,12 @@
 #include <signal.h>
 #include <string.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "abort_note.h"
+#include "child_call.h"
 
 namespace {
 
@@ -87,6 +90,18 @@ TEST_F(ProgramName, LooksOnlyInsideTheArgument) {
 TEST(ProgramNameDeathTest, ANullArgvZeroWritesTheFixedMessageAndAborts) {
   EXPECT_EXIT(set_program_name(nullptr), testing::KilledBySignal(SIGABRT),
               "^A NULL argv\\[0\\] was passed through an exec system call\\.\n" AFTER_ABORT);
+}
+
+// The same, byte for byte: the message and nothing after it, not even a NUL, which the
+// pattern above cannot see; nothing on standard output.
+TEST(ProgramNameDeathTest, ANullArgvZeroWritesExactlyTheMessage) {
+  const std::string message = "A NULL argv[0] was passed through an exec system call.\n";
+  child_call_result r = call_in_child([] { set_program_name(nullptr); });
+  EXPECT_FALSE(r.exited) << "exit status " << r.status;
+  EXPECT_EQ(r.signal, SIGABRT) << strsignal(r.signal);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err == message || r.err == message + qemu_abort_note)
+      << testing::PrintToString(r.err);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// halto tests - the character sequences of a UTF-8 locale are the characters mbrtowc reads.
+// halto tests - the character sequences of a UTF-8 locale are the characters mbrtowc reads;
+// those of a single-byte locale are its bytes.
 //
 // UTF-8 has no shift states, so the sequence at the start of some bytes must be exactly what
 // one mbrtowc call from the initial state gives: a character of its length, printable as
@@ -10,8 +11,11 @@
 // first two bytes with a sample of third and fourth ones, in each UTF-8 test locale.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <string.h>
 #include <wctype.h>
+
+#include <string>
 
 #include "char_sequence.h"
 #include "quoting_test_support.h"
@@ -144,5 +148,40 @@ TEST_P(CharSequence, IsTheCharacterMbrtowcReads) {
 
 INSTANTIATE_TEST_SUITE_P(Utf8Locales, CharSequence,
                          ::testing::Values("C.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"));
+
+// Where characters are single bytes, each byte is a sequence of its own, printable as isprint
+// says, and no byte stands inside a character: the bytes of [ \ ^ ` | that follow or come
+// before it are never special inside one. Every byte, before and after each of them.
+class SingleByteSequence : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(SingleByteSequence, IsTheByteItself) {
+  ASSERT_TRUE(use_locale(GetParam()));
+  ASSERT_EQ(MB_CUR_MAX, 1u);
+  size_t mismatches = 0;
+  const unsigned char others[] = {'[', '\\', '^', '`', '|', 'a', 0x80, 0xFF};
+  for (int b = 0x01; b < 256; ++b) {
+    for (unsigned char other : others) {
+      const unsigned char bytes[3] = {static_cast<unsigned char>(b), other,
+                                      static_cast<unsigned char>(b)};
+      // The byte first, then last, of the two or three at `bytes`.
+      for (size_t i : {size_t{0}, size_t{2}}) {
+        char_sequence found = char_sequence_at(bytes, i == 0 ? 2 : 3, i);
+        bool printable = isprint(b) != 0;
+        if ((found.length != 1 || found.printable != printable || found.shell_special_inside) &&
+            mismatches++ < 10)
+          ADD_FAILURE() << "byte " << hex_of(std::string(1, static_cast<char>(b))) << " at "
+                        << i << " beside " << hex_of(std::string(1, static_cast<char>(other)))
+                        << ": sequence of " << found.length
+                        << (found.printable ? " printable" : " unprintable")
+                        << (found.shell_special_inside ? " special inside" : "");
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+  use_locale("C");
+}
+
+INSTANTIATE_TEST_SUITE_P(SingleByteLocales, SingleByteSequence,
+                         ::testing::Values("C", "POSIX", "en_US.ISO-8859-1"));
 
 }  // namespace

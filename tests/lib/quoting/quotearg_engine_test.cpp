@@ -86,6 +86,11 @@ const engine_case engine_cases[] = {
     {"C", qs::shell, 0, "", "{}"sv, "'{}'"sv},
     {"C", qs::shell_always, omit_quotes, "", "a{b}"sv, "'a{b}'"sv},
     {"C", qs::shell, 0, "", "}a{"sv, "}a{"sv},
+    // A "}" with no "{" before it is a plain byte, however many follow.
+    {"C", qs::shell, 0, "", "a}}"sv, "a}}"sv},
+    {"C", qs::shell, 0, "", "}}"sv, "}}"sv},
+    {"C", qs::shell_escape, 0, "", "}x}"sv, "}x}"sv},
+    {"C", qs::shell, 0, "", "a}b}"sv, "a}b}"sv},
     {"C", qs::c_maybe, 0, "", "{a,b}"sv, "{a,b}"sv},
     {"C", qs::shell_escape, 0, "", "}"sv, "'}'"sv},
     {"C", qs::shell, 0, "", "a?"sv, "'a?'"sv},

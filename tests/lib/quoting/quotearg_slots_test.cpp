@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "child_call.h"
 #include "quotearg.h"
 #include "quoting_test_support.h"
 
@@ -308,6 +310,94 @@ TEST_F(QuotingSlots, MisuseAborts) {
   EXPECT_DEATH(set_custom_quoting(&options, "<", nullptr), "");
   EXPECT_DEATH(quotearg_custom(nullptr, ">", "x"), "");
   EXPECT_DEATH(quotearg_n_custom_mem(1, "<", nullptr, "x", 1), "");
+}
+
+// A slot number below zero is a caller's error: the call aborts at once, before it allocates
+// or writes anything, whatever the number's size. Made in a child of its own, so that a call
+// that wrote out of bounds, ran out of memory or returned shows as such.
+TEST_F(QuotingSlots, NegativeSlotAbortsBeforeAnythingIsWritten) {
+  struct negative_case {
+    const char *name;
+    std::function<void()> call;
+  };
+  const negative_case cases[] = {
+      {"quote_n -1", [] { quote_n(-1, "x"); }},
+      {"quote_n INT_MIN", [] { quote_n(INT_MIN, "x"); }},
+      {"quote_n_mem -2", [] { quote_n_mem(-2, "x", 1); }},
+      {"quotearg_n -1", [] { quotearg_n(-1, "x"); }},
+      {"quotearg_n_mem INT_MIN", [] { quotearg_n_mem(INT_MIN, "x", 1); }},
+      {"quotearg_n_style -1", [] { quotearg_n_style(-1, qs::shell, "x"); }},
+      {"quotearg_n_custom INT_MIN + 1", [] { quotearg_n_custom(INT_MIN + 1, "<", ">", "x"); }},
+      // After the table has grown, the number must not reach below its start either.
+      {"quote_n -1 after slot 3",
+       [] {
+         quote_n(3, "three");
+         quote_n(-1, "x");
+       }},
+  };
+  for (const negative_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    child_call_result r = call_in_child(c.call);
+    EXPECT_FALSE(r.exited) << "exit status " << r.status;
+    EXPECT_EQ(r.signal, SIGABRT) << strsignal(r.signal);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.empty() || r.err == qemu_abort_note) << hex_of(r.err);
+  }
+}
+
+// quotearg, quote and the entry points named without a slot number all quote into slot 0: a
+// result in another slot stays as it was, and the next call on slot 0 reuses their buffer.
+// Each numbered entry point uses the slot it is given and no other.
+TEST_F(QuotingSlots, EachEntryPointQuotesIntoItsSlot) {
+  struct slot_case {
+    const char *name;
+    int slot;
+    std::function<char *()> call;
+  };
+  const slot_case cases[] = {
+      {"quotearg", 0, [] { return quotearg("x"); }},
+      {"quotearg_mem", 0, [] { return quotearg_mem("x", 1); }},
+      {"quotearg_style", 0, [] { return quotearg_style(qs::literal, "x"); }},
+      {"quotearg_style_mem", 0, [] { return quotearg_style_mem(qs::shell_always, "x", 1); }},
+      {"quotearg_char", 0, [] { return quotearg_char("x", 'x'); }},
+      {"quotearg_char_mem", 0, [] { return quotearg_char_mem("x", 1, 'x'); }},
+      {"quotearg_colon", 0, [] { return quotearg_colon("x"); }},
+      {"quotearg_colon_mem", 0, [] { return quotearg_colon_mem("x", 1); }},
+      {"quotearg_custom", 0, [] { return quotearg_custom("<", ">", "x"); }},
+      {"quotearg_custom_mem", 0, [] { return quotearg_custom_mem("<", ">", "x", 1); }},
+      {"quote", 0, [] { return quote("x"); }},
+      {"quote_mem", 0, [] { return quote_mem("x", 1); }},
+      {"quotearg_n", 2, [] { return quotearg_n(2, "x"); }},
+      {"quotearg_n_mem", 1, [] { return quotearg_n_mem(1, "x", 1); }},
+      {"quotearg_n_style", 3, [] { return quotearg_n_style(3, qs::c, "x"); }},
+      {"quotearg_n_style_mem", 2, [] { return quotearg_n_style_mem(2, qs::escape, "x", 1); }},
+      {"quotearg_n_style_colon", 1, [] { return quotearg_n_style_colon(1, qs::shell, "x"); }},
+      {"quotearg_n_custom", 3, [] { return quotearg_n_custom(3, "<", ">", "x"); }},
+      {"quotearg_n_custom_mem", 2, [] { return quotearg_n_custom_mem(2, "<", ">", "x", 1); }},
+      {"quote_n", 1, [] { return quote_n(1, "x"); }},
+      {"quote_n_mem", 3, [] { return quote_n_mem(3, "x", 1); }},
+  };
+  constexpr int slots = 4;
+  for (const slot_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    quotearg_free();
+    // Each slot first holds a result longer than any of the cases', so that the case's
+    // result fits in the buffer that its slot already has.
+    char *held[slots];
+    std::string marks[slots];
+    for (int k = 0; k < slots; ++k) {
+      marks[k] = "slot " + std::to_string(k) + " result";
+      held[k] = quotearg_n_style(k, qs::literal, marks[k].c_str());
+    }
+    char *result = c.call();
+    for (int k = 0; k < slots; ++k) {
+      if (k == c.slot) continue;
+      EXPECT_STREQ(held[k], marks[k].c_str()) << "slot " << k;
+    }
+    EXPECT_EQ(result, held[c.slot]);
+    EXPECT_EQ(quotearg_n(c.slot, "again"), result);
+    EXPECT_STREQ(result, "again");
+  }
 }
 
 // Caps the address space a little above what the process uses, so that a request for many

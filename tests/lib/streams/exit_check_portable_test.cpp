@@ -87,28 +87,75 @@ void fclose_reports_failed_flush() {
   PLAIN_CHECK(!descriptor_is_open(fd));
 }
 
+// Whether the rest of what the descriptor `fd` reads, from where it stands, is `expected`.
+bool reads_on(int fd, const char *expected) {
+  char content[256];
+  ssize_t n = read(fd, content, sizeof content);
+  return n >= 0 && static_cast<size_t>(n) == strlen(expected) &&
+         memcmp(content, expected, static_cast<size_t>(n)) == 0;
+}
+
+// Reads `bytes_read` bytes of `f`, pushes `pushed_back` back unless it is EOF, and closes `f`
+// with rpl_fclose: true when that succeeded and took the stream's descriptor with it.
+bool read_then_close(FILE *f, int bytes_read, int pushed_back) {
+  int fd = fileno(f);
+  for (int i = 0; i < bytes_read; ++i) getc(f);
+  if (pushed_back != EOF) ungetc(pushed_back, f);
+  return rpl_fclose(f) == 0 && !descriptor_is_open(fd);
+}
+
 // The descriptor's position, seen through a duplicate that shares it, must be where the reader
-// stands, not where the read buffer ended.
+// stands, not where the read buffer ended: what the next reader of it gets is the rest of the
+// file. Standard input too, as in `{ prog; cat; } < file`, closed in a child of its own.
 void fclose_gives_back_unread_input() {
   struct read_case {
+    const char *name;
     int bytes_read;
     int pushed_back;  // EOF: nothing pushed back
     off_t position;
   };
-  const read_case cases[] = {{0, EOF, 0}, {2, EOF, 2}, {2, 'e', 1}, {2, 'Q', 1}};
-  write_file("hello world");
+  const read_case cases[] = {
+      {"nothing read", 0, EOF, 0},
+      {"one byte read", 1, EOF, 1},
+      {"two bytes read", 2, EOF, 2},
+      {"the byte read pushed back", 2, 'e', 1},
+      {"another byte pushed back", 2, 'Q', 1},
+  };
+  const char content[] = "hello world";
+  write_file(content);
+  const bool placements[] = {false, true};  // on another descriptor, on standard input
   for (const read_case &c : cases) {
-    int fd = open(path, O_RDONLY);
-    int shared = dup(fd);
-    FILE *f = fdopen(fd, "r");
-    PLAIN_CHECK(f != nullptr);
-    if (f == nullptr) return;
-    for (int i = 0; i < c.bytes_read; ++i) getc(f);
-    if (c.pushed_back != EOF) ungetc(c.pushed_back, f);
-    PLAIN_CHECK_EQ(rpl_fclose(f), 0);
-    PLAIN_CHECK(!descriptor_is_open(fd));
-    PLAIN_CHECK_EQ(lseek(shared, 0, SEEK_CUR), c.position);
-    close(shared);
+    for (bool on_standard_input : placements) {
+      char detail[96];
+      snprintf(detail, sizeof detail, "%s, %s", c.name,
+               on_standard_input ? "standard input in a child" : "another descriptor");
+      plain_current_detail = detail;
+      int fd = open(path, O_RDONLY);
+      PLAIN_CHECK(fd >= 0);
+      if (fd < 0) return;
+      int shared = dup(fd);
+      if (!on_standard_input) {
+        FILE *f = fdopen(fd, "r");
+        PLAIN_CHECK(f != nullptr);
+        if (f == nullptr) return;
+        PLAIN_CHECK(read_then_close(f, c.bytes_read, c.pushed_back));
+      } else {
+        pid_t pid = fork();
+        if (pid == 0) {
+          dup2(fd, STDIN_FILENO);
+          close(fd);
+          close(shared);
+          _exit(read_then_close(stdin, c.bytes_read, c.pushed_back) ? 0 : 1);
+        }
+        close(fd);
+        int status = 0;
+        PLAIN_CHECK(pid > 0 && waitpid(pid, &status, 0) == pid);
+        PLAIN_CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+      PLAIN_CHECK_EQ(lseek(shared, 0, SEEK_CUR), c.position);
+      PLAIN_CHECK(reads_on(shared, content + c.position));
+      close(shared);
+    }
   }
 }
 
@@ -146,20 +193,40 @@ void fclose_of_streams_without_descriptor() {
   PLAIN_CHECK_EQ(rpl_fclose(reader), 0);
 }
 
+// An update stream that was last read from is a reading stream too, whether it reads into the
+// C library's buffer or into one of its own.
 void fflush_drops_pushed_back_input() {
+  struct flush_case {
+    const char *name;
+    const char *mode;
+    bool own_buffer;  // given with setvbuf
+  };
+  const flush_case cases[] = {
+      {"reading", "r", false},
+      {"update", "r+", false},
+      {"reading, own buffer", "r", true},
+      {"update, own buffer", "r+", true},
+  };
   write_file("abc");
-  FILE *f = fopen(path, "r");
-  PLAIN_CHECK(f != nullptr);
-  if (f == nullptr) return;
-  PLAIN_CHECK_EQ(getc(f), 'a');
-  ungetc('X', f);
-  PLAIN_CHECK(stream_in_backup(f));
-  PLAIN_CHECK_EQ(rpl_fflush(f), 0);
-  PLAIN_CHECK(!stream_in_backup(f));
-  // The pushed-back byte stood in for "a", so reading resumes there.
-  PLAIN_CHECK_EQ(getc(f), 'a');
-  PLAIN_CHECK_EQ(getc(f), 'b');
-  fclose(f);
+  for (const flush_case &c : cases) {
+    plain_current_detail = c.name;
+    char buffer[64];
+    FILE *f = fopen(path, c.mode);
+    PLAIN_CHECK(f != nullptr);
+    if (f == nullptr) return;
+    if (c.own_buffer) PLAIN_CHECK_EQ(setvbuf(f, buffer, _IOFBF, sizeof buffer), 0);
+    PLAIN_CHECK_EQ(getc(f), 'a');
+    ungetc('X', f);
+    PLAIN_CHECK(stream_reading(f));
+    PLAIN_CHECK(stream_in_backup(f));
+    PLAIN_CHECK_EQ(rpl_fflush(f), 0);
+    PLAIN_CHECK(!stream_in_backup(f));
+    // The pushed-back byte stood in for "a", so reading resumes there.
+    PLAIN_CHECK_EQ(getc(f), 'a');
+    PLAIN_CHECK_EQ(getc(f), 'b');
+    fclose(f);
+  }
+  PLAIN_CHECK(file_holds("abc"));
 }
 
 void fflush_of_null_flushes_every_output_stream() {
@@ -222,6 +289,58 @@ void fseeko_on_pipe_leaves_stream_untouched() {
   PLAIN_CHECK(feof(f));
   PLAIN_CHECK(!ferror(f));
   fclose(f);
+}
+
+// A stream in memory has no descriptor, and a seek of it must not move any descriptor: none
+// of the process's own, standard input (on a file here) included. Either it succeeds as
+// fseeko does, and reading goes on at the new place, or it fails and leaves the stream as it was.
+void fseeko_of_stream_without_descriptor() {
+  struct memory_case {
+    const char *name;
+    int bytes_read;  // -1: to the end
+    int next_if_untouched;
+  };
+  const memory_case cases[] = {
+      {"nothing read", 0, 'a'},
+      {"one byte read", 1, 'b'},
+      {"read to the end", -1, EOF},
+  };
+  write_file("hello world");
+  const int saved_stdin = dup(STDIN_FILENO);
+  const int file = open(path, O_RDONLY);
+  PLAIN_CHECK(saved_stdin >= 0 && file >= 0);
+  if (saved_stdin < 0 || file < 0) return;
+  PLAIN_CHECK_EQ(dup2(file, STDIN_FILENO), STDIN_FILENO);
+  close(file);
+  for (const memory_case &c : cases) {
+    plain_current_detail = c.name;
+    char fixed[] = "abcdef";
+    FILE *f = fmemopen(fixed, 6, "r");
+    PLAIN_CHECK(f != nullptr);
+    if (f == nullptr) break;
+    errno = 0;
+    PLAIN_CHECK_EQ(stream_fileno(f), -1);
+    PLAIN_CHECK_EQ(errno, EBADF);
+    if (c.bytes_read < 0) {
+      read_to_end(f);
+    } else {
+      for (int i = 0; i < c.bytes_read; ++i) getc(f);
+    }
+    errno = 0;
+    int result = rpl_fseeko(f, 3, SEEK_SET);
+    int error_number = errno;
+    PLAIN_CHECK_EQ(lseek(STDIN_FILENO, 0, SEEK_CUR), 0);
+    if (result == 0) {
+      PLAIN_CHECK_EQ(getc(f), 'd');
+    } else {
+      PLAIN_CHECK_EQ(result, -1);
+      PLAIN_CHECK(error_number != 0);
+      PLAIN_CHECK_EQ(getc(f), c.next_if_untouched);
+    }
+    fclose(f);
+  }
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
 }
 
 // Buffered input, pushed-back input and pending output all live in the stream, not in the
@@ -402,6 +521,7 @@ const plain_case cases[] = {
     {"rpl_fseeko after end of file seeks the descriptor", fseeko_after_end_of_file_seeks_descriptor},
     {"rpl_fseeko keeps the error indicator", fseeko_keeps_the_error_indicator},
     {"rpl_fseeko on a pipe leaves the stream untouched", fseeko_on_pipe_leaves_stream_untouched},
+    {"rpl_fseeko of a stream without a descriptor", fseeko_of_stream_without_descriptor},
     {"rpl_fseeko with buffered data", fseeko_with_buffered_data},
     {"close_stream decides from error, pending output and close", close_stream_decides},
     {"close_stream closes the descriptor when output is lost",
