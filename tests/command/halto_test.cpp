@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_view.h"
+#include "catalogue_text.h"
 #include "expected_texts.h"
 #include "subprocess.h"
 #include "temp_folder.h"
@@ -580,15 +580,14 @@ TEST_F(CommandWait, QuietAndFullStartsWaitAndFailAlike) {
           EXPECT_EQ(quiet.err, "");
         } else {
           EXPECT_EQ(quiet.status, 1);
-          // German where the probe reads this build's catalogues, which it does unless no
-          // mount namespace can show them where it looks; the C library's own words follow in
-          // the locale's language either way.
+          // In German, the text of the catalogue the probe reads: this build's, unless no
+          // mount namespace can show it where the probe looks, and then whatever is installed
+          // there (English where nothing is, or where the entry is not translated). The C
+          // library's own words follow in the locale's language either way.
           const bool in_german = std::string(locale) == "de_DE.UTF-8";
-          const bool catalogues = build_catalogues_problem().empty();
           const std::string message =
-              !in_german   ? "halto: cannot read realtime clock: Invalid argument\n"
-              : catalogues ? "halto: Echtzeituhr kann nicht gelesen werden: "
-                           : "halto: cannot read realtime clock: ";
+              in_german ? "halto: " + catalogue_text(locale, "cannot read realtime clock") + ": "
+                        : "halto: cannot read realtime clock: Invalid argument\n";
           EXPECT_EQ(quiet.err.substr(0, message.size()), message);
         }
       }

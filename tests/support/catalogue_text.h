@@ -1,0 +1,18 @@
+// halto tests - the text a catalogue gives for a message, read from the compiled catalogue.
+#ifndef HALTO_TESTS_CATALOGUE_TEXT_H
+#define HALTO_TESTS_CATALOGUE_TEXT_H
+
+#include <string>
+
+/// What halto prints for the message `msgid` when its messages are in `locale` (a locale name
+/// such as "de_DE.UTF-8"), started with process_options::build_catalogues: the translation in
+/// the compiled catalogue such a child reads (this build's, laid over the folder halto reads,
+/// or, where they cannot be, whatever that folder holds), or `msgid` itself where that
+/// catalogue has none, as for an entry left untranslated or fuzzy, which msgfmt leaves out.
+/// The text is as the catalogue holds it, in UTF-8, its directives unfilled.
+std::string catalogue_text(const std::string &locale, const std::string &msgid);
+
+/// The same, from the compiled catalogue `path` alone.
+std::string catalogue_file_text(const std::string &path, const std::string &msgid);
+
+#endif  // HALTO_TESTS_CATALOGUE_TEXT_H
