@@ -194,10 +194,12 @@ enum class action : unsigned char {
   closing_quote_sequence_or_escape,  // the same, but a byte alone is escaped
 };
 
-// The letters and digits that read as another escape after a backslash in C (and, for "e" and
-// "E", in the compilers that know the escape character).
+// The letters and digits that begin another escape after a backslash in C or C++: the
+// standard ones, "e" and "E" for the escape character, and "o" and "N", the first letters of
+// "\o{...}" (octal) and "\N{...}" (a character's name), which newer compilers read in every
+// dialect and reject without the brace.
 constexpr bool forms_other_escape(unsigned char b) {
-  for (const char *c = "abefnrtuUvxE01234567"; *c != '\0'; ++c)
+  for (const char *c = "abefnortuUvxEN01234567"; *c != '\0'; ++c)
     if (b == static_cast<unsigned char>(*c)) return true;
   return false;
 }

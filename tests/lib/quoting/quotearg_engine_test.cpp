@@ -216,6 +216,10 @@ const engine_case engine_cases[] = {
     // A byte of the set whose backslash form reads as another escape in C: its octal escape.
     {"C", qs::c, 0, "n", "nan"sv, "\"\\156a\\156\""sv},
     {"C", qs::escape, 0, "xuUE78", "xuUE78"sv, "\\170\\165\\125\\105\\067\\8"sv},
+    // "o" and "N" begin the braced escapes \o{...} and \N{...}; "O" and "q" begin none.
+    {"C", qs::c, 0, "oN", "o{7}N{A}"sv, "\"\\157{7}\\116{A}\""sv},
+    {"C", qs::escape, 0, "NOoq", "NOoq"sv, "\\116\\O\\157\\q"sv},
+    {"C", qs::custom, 0, "o", "no"sv, "<n\\157>"sv, "<", ">"},
     {"C", qs::custom, 0, "t", "t"sv, "<\\164>"sv, "<", ">"},
     {"C", qs::locale, 0, "c", "c"sv, "'\\c'"sv},
     {"C", qs::c_maybe, 0, "n", "nan"sv, "\"nan\""sv},

@@ -22,6 +22,8 @@ namespace {
 using qs = quoting_style;
 constexpr size_t inputs_per_style = 3000;
 constexpr size_t inputs_per_kind = 800;
+const std::string letters_and_digits =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // One input and the extra escape set it is quoted with.
 struct judged_input {
@@ -55,7 +57,7 @@ std::vector<std::string> brace_inputs(unsigned seed, size_t count) {
 
 // Inputs for extra escape sets of letters and digits: NUL bytes (when `with_nul` is set),
 // letters, digits and a few other bytes, in short random runs from `seed` after a fixed list
-// (all of it when `count` is smaller).
+// (all of it when `count` is smaller). The letters that begin an escape in C come more often.
 std::vector<std::string> letter_digit_inputs(unsigned seed, size_t count, bool with_nul) {
   using namespace std::string_literals;
   std::vector<std::string> inputs = {"nan", "x41", "u00e9", "U0001F600", "Ebb", "0", "07", "89"};
@@ -64,7 +66,8 @@ std::vector<std::string> letter_digit_inputs(unsigned seed, size_t count, bool w
                                      "\0" "07"s, "a\0"s, "\0" "n"s})
       inputs.push_back(input);
   }
-  static const std::string bytes = "abefnrtuUvxEcqz0123456789 ?\"\\'\x01\x7F\xC3\xA9";
+  static const std::string bytes =
+      letters_and_digits + "abefnortuvxENU01234567 ?\"\\'\x01\x7F\xC3\xA9";
   std::mt19937 random(seed);
   while (inputs.size() < count) {
     std::string input;
@@ -75,16 +78,12 @@ std::vector<std::string> letter_digit_inputs(unsigned seed, size_t count, bool w
   return inputs;
 }
 
-// Extra escape sets made from `seed`: first the empty set, each digit, each letter that forms
-// another escape after a backslash in C, all of those, and every letter and digit; then random
-// sets of letters and digits, every other one holding "0", some with a C escape of punctuation.
+// Extra escape sets made from `seed`: first the empty set, each letter and digit alone, and
+// every letter and digit; then random sets of letters and digits, every other one holding "0",
+// some with a C escape of punctuation.
 std::vector<std::string> escape_sets(unsigned seed, size_t count) {
-  static const std::string letters_and_digits =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::vector<std::string> sets = {""};
-  for (char digit = '0'; digit <= '9'; ++digit) sets.push_back(std::string(1, digit));
-  for (char letter : std::string("abefnrtuUvxE")) sets.push_back(std::string(1, letter));
-  sets.push_back("abefnrtuUvxE01234567");
+  for (char b : letters_and_digits) sets.push_back(std::string(1, b));
   sets.push_back(letters_and_digits);
   std::mt19937 random(seed);
   while (sets.size() < count) {
@@ -102,7 +101,7 @@ std::vector<std::string> escape_sets(unsigned seed, size_t count) {
 std::vector<judged_input> with_escape_sets(const std::vector<std::string> &inputs,
                                            const std::vector<std::string> &set_inputs,
                                            unsigned seed) {
-  const std::vector<std::string> sets = escape_sets(seed, 97);
+  const std::vector<std::string> sets = escape_sets(seed, 128);
   std::vector<judged_input> judged;
   for (const std::string &input : inputs) judged.push_back({input, ""});
   for (size_t k = 0; k < set_inputs.size(); ++k)
@@ -135,13 +134,18 @@ std::vector<judged_input> shell_inputs() {
 
 // The inputs of the C judges, NUL bytes among them: first those of multibyte_limit_inputs,
 // then the fixed inputs of letters, digits and NUL bytes, each with a few sets of letters and
-// digits, then generated ones.
+// digits; each letter and digit with itself in the set, alone and before what would carry on
+// a longer escape that it began ("{41}", hex and octal digits); then generated ones.
 std::vector<judged_input> c_inputs() {
   std::vector<judged_input> judged;
   for (const std::string &input : multibyte_limit_inputs()) judged.push_back({input, ""});
   for (const std::string &input : letter_digit_inputs(0, 0, true))
-    for (const char *escaped : {"0", "n", "0123456789", "abefnrtuUvxE01234567"})
+    for (const std::string &escaped : {std::string("0"), std::string("n"),
+                                       std::string("0123456789"), letters_and_digits})
       judged.push_back({input, escaped});
+  for (char b : letters_and_digits)
+    for (const char *after : {"", "{41}", "{z}", "0041", "x"})
+      judged.push_back({std::string(1, b) + after + b, std::string(1, b)});
   std::vector<std::string> set_inputs = generated_inputs(203, inputs_per_kind, true);
   for (const std::string &input : letter_digit_inputs(204, 2 * inputs_per_kind, true))
     set_inputs.push_back(input);
@@ -166,6 +170,25 @@ bool bash_misreads_in_gb18030(const std::string &text) {
   }
   return false;
 }
+
+// A C or C++ compiler the C judges run, from the system's own folder: C text is C++ text too,
+// and the two languages' compilers differ in the escapes they know.
+struct judge_compiler {
+  const char *name;
+  bool cxx;                       // compiles the judge program as C++
+  const char *trigraph_dialect;   // a dialect where trigraphs are read
+  std::string path() const { return std::string("/usr/bin/") + name; }
+};
+
+// The compiler's name in the messages of a failed test.
+void PrintTo(const judge_compiler &compiler, std::ostream *out) { *out << compiler.name; }
+
+const judge_compiler judge_compilers[] = {
+    {"gcc", false, "-std=c99"},
+    {"clang", false, "-std=c99"},
+    {"g++", true, "-std=c++14"},
+    {"clang++", true, "-std=c++14"},
+};
 
 class QuotingJudges : public TempFolderTest {
  protected:
@@ -241,11 +264,12 @@ class QuotingJudges : public TempFolderTest {
     std::string bytes_or_error;
   };
 
-  // Has the C compiler compile each text as a string literal, in one program built with
+  // Has `compiler` compile each text as a string literal, in one program built with
   // `compiler_flags` (none for the compiler's default dialect and encoding). A text that the
   // compiler rejects is given its error message and left out of the next build, until the
   // rest compiles.
-  std::vector<compiled_literal> compiler_reads(const std::vector<std::string> &texts,
+  std::vector<compiled_literal> compiler_reads(const judge_compiler &compiler,
+                                               const std::vector<std::string> &texts,
                                                const std::vector<std::string> &compiler_flags) {
     std::vector<compiled_literal> results(texts.size(), {true, ""});
     for (int build = 0; build < 20; ++build) {
@@ -265,13 +289,14 @@ class QuotingJudges : public TempFolderTest {
                 "  }\n"
                 "  return 0;\n"
                 "}\n";
-      std::string path = write_file("judge.c", source);
+      std::string path = write_file(compiler.cxx ? "judge.cc" : "judge.c", source);
       std::string program = folder_ + "/judge";
-      std::vector<std::string> argv = {"cc", "-w", "-o", program, path};
+      std::vector<std::string> argv = {compiler.name, "-w", "-fno-diagnostics-color", "-o",
+                                       program, path};
       argv.insert(argv.begin() + 1, compiler_flags.begin(), compiler_flags.end());
       process_options options;
       options.timeout_seconds = 300;
-      process_result built = run_process("/usr/bin/cc", argv, options);
+      process_result built = run_process(compiler.path(), argv, options);
       if (built.exited && built.status == 0) {
         process_result ran = run_process(program, {program});
         EXPECT_TRUE(ran.exited && ran.status == 0);
@@ -316,9 +341,10 @@ class QuotingJudges : public TempFolderTest {
     wrapped,       // escape: put in double quotes, for the inputs that hold none
   };
 
-  // Checks that the compiler, run with `compiler_flags`, gives every input back from its text
+  // Checks that `compiler`, run with `compiler_flags`, gives every input back from its text
   // in `style` with `flags`, in each of `locales`.
-  void judge_c(qs style, int flags, const std::vector<std::string> &compiler_flags,
+  void judge_c(const judge_compiler &compiler, qs style, int flags,
+               const std::vector<std::string> &compiler_flags,
                literal_form form,
                const std::vector<const char *> &locales = {"C", "C.UTF-8"},
                const char *left_quote = nullptr, const char *right_quote = nullptr) {
@@ -343,13 +369,14 @@ class QuotingJudges : public TempFolderTest {
                         << " for input " << hex_of(inputs[k].input) << " is no literal";
         }
       }
-      std::vector<compiled_literal> literals = compiler_reads(literal_texts, compiler_flags);
+      std::vector<compiled_literal> literals =
+          compiler_reads(compiler, literal_texts, compiler_flags);
       ASSERT_EQ(literals.size(), literal_texts.size());
       for (size_t j = 0; j < literals.size() && failures < 10; ++j) {
         const judged_input &judged = inputs[literal_inputs[j]];
         if (literals[j].compiled && literals[j].bytes_or_error == judged.input) continue;
         ++failures;
-        std::string cc = "cc";
+        std::string cc = compiler.name;
         for (const std::string &flag : compiler_flags) cc += " " + flag;
         ADD_FAILURE() << cc << " in " << locale << ", style "
                       << static_cast<int>(style) << " flags " << flags << ", escape set \""
@@ -390,43 +417,79 @@ TEST_F(QuotingJudges, ShellsReadShellEscapeAlwaysWithoutNeedlessQuotes) {
   judge_shell(qs::shell_escape_always, QUOTING_FLAG_OMIT_OUTER_QUOTES, qs::shell_always);
 }
 
+// The C judges, run by each compiler in turn.
+class CompilerJudges : public QuotingJudges,
+                       public testing::WithParamInterface<judge_compiler> {
+ protected:
+  void SetUp() override {
+    QuotingJudges::SetUp();
+    if (access(GetParam().path().c_str(), X_OK) != 0)
+      GTEST_SKIP() << GetParam().path() << " is not installed";
+  }
+
+  void judge(qs style, int flags, const std::vector<std::string> &compiler_flags,
+             literal_form form, const std::vector<const char *> &locales = {"C", "C.UTF-8"},
+             const char *left_quote = nullptr, const char *right_quote = nullptr) {
+    judge_c(GetParam(), style, flags, compiler_flags, form, locales, left_quote, right_quote);
+  }
+};
+
 // Text made to break trigraphs is compiled where trigraphs are on; the rest in the default
 // dialect, where they are off.
-TEST_F(QuotingJudges, CompilerReadsC) {
-  judge_c(qs::c, 0, {}, literal_form::quoted);
-  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, {"-std=c99"}, literal_form::quoted);
-  judge_c(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, {"-std=c11"}, literal_form::quoted);
+TEST_P(CompilerJudges, ReadC) {
+  judge(qs::c, 0, {}, literal_form::quoted);
+  judge(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, {GetParam().trigraph_dialect}, literal_form::quoted);
+  if (!GetParam().cxx)
+    judge(qs::c, QUOTING_FLAG_BREAK_TRIGRAPHS, {"-std=c11"}, literal_form::quoted);
 }
 
-TEST_F(QuotingJudges, CompilerReadsCMaybe) {
-  judge_c(qs::c_maybe, 0, {}, literal_form::maybe_quoted);
-  judge_c(qs::c_maybe, QUOTING_FLAG_BREAK_TRIGRAPHS, {"-std=c99"}, literal_form::maybe_quoted);
+TEST_P(CompilerJudges, ReadCMaybe) {
+  judge(qs::c_maybe, 0, {}, literal_form::maybe_quoted);
+  judge(qs::c_maybe, QUOTING_FLAG_BREAK_TRIGRAPHS, {GetParam().trigraph_dialect},
+        literal_form::maybe_quoted);
 }
 
 // The other styles whose escapes are C's: escape in double quotes; clocale where its marks are
 // double quotes (the C locale without a catalogue); custom with double quotes.
-TEST_F(QuotingJudges, CompilerReadsEscape) {
-  judge_c(qs::escape, 0, {}, literal_form::wrapped);
+TEST_P(CompilerJudges, ReadEscape) {
+  judge(qs::escape, 0, {}, literal_form::wrapped);
 }
 
-TEST_F(QuotingJudges, CompilerReadsClocale) {
-  judge_c(qs::clocale, 0, {}, literal_form::quoted, {"C"});
+TEST_P(CompilerJudges, ReadClocale) {
+  judge(qs::clocale, 0, {}, literal_form::quoted, {"C"});
 }
 
-TEST_F(QuotingJudges, CompilerReadsCustom) {
-  judge_c(qs::custom, 0, {}, literal_form::quoted, {"C", "C.UTF-8"}, "\"", "\"");
+TEST_P(CompilerJudges, ReadCustom) {
+  judge(qs::custom, 0, {}, literal_form::quoted, {"C", "C.UTF-8"}, "\"", "\"");
 }
 
 // In GB18030 (as in BIG5) the C styles copy a printable two-byte character as it is, also one
 // whose second byte is 0x5C, the backslash: the compiler reads such text back when it is told
 // the encoding of the source and of the program. BIG5 is left out here: the compiler converts
 // through Unicode, where a few BIG5 characters of two codes come back as the other code
-// (F9 EB as A2 A7).
-TEST_F(QuotingJudges, CompilerReadsCInTheLocaleEncoding) {
+// (F9 EB as A2 A7). A compiler that reads its source in one encoding only cannot take part.
+TEST_P(CompilerJudges, ReadCInTheLocaleEncoding) {
   const std::vector<std::string> flags = {"-finput-charset=GB18030", "-fexec-charset=GB18030"};
-  judge_c(qs::c, 0, flags, literal_form::quoted, {"zh_CN.GB18030"});
-  judge_c(qs::c_maybe, 0, flags, literal_form::maybe_quoted, {"zh_CN.GB18030"});
-  judge_c(qs::escape, 0, flags, literal_form::wrapped, {"zh_CN.GB18030"});
+  std::string program = folder_ + "/encoding";
+  std::string source = write_file("encoding.c", "int main(void) { return 0; }\n");
+  std::vector<std::string> argv = {GetParam().name, flags[0], flags[1], "-o", program, source};
+  process_result built = run_process(GetParam().path(), argv);
+  if (!built.exited || built.status != 0)
+    GTEST_SKIP() << GetParam().name << " does not take GB18030 source: " << built.err;
+  judge(qs::c, 0, flags, literal_form::quoted, {"zh_CN.GB18030"});
+  judge(qs::c_maybe, 0, flags, literal_form::maybe_quoted, {"zh_CN.GB18030"});
+  judge(qs::escape, 0, flags, literal_form::wrapped, {"zh_CN.GB18030"});
 }
+
+// A test's name for its compiler: "g++" becomes "gxx".
+std::string compiler_test_name(const testing::TestParamInfo<judge_compiler> &compiler) {
+  std::string name = compiler.param.name;
+  for (char &c : name)
+    if (c == '+') c = 'x';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Compilers, CompilerJudges, testing::ValuesIn(judge_compilers),
+                         compiler_test_name);
 
 }  // namespace
