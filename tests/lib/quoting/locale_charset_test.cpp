@@ -27,43 +27,62 @@
 #include "quoting_test_support.h"
 #include "temp_folder.h"
 
-// The test target links with --wrap for open and open64 (the name of open where off_t is made
-// 64 bits wide on a 32-bit machine): the module's calls come here, so that a test can see the
-// path it opens. Its allocations go through allocation_wraps, so that one can be made to fail.
+// The test target links with --wrap for open, open64 (the name of open where off_t is made 64
+// bits wide on a 32-bit machine) and their fortified entry points __open_2 and __open64_2, which
+// a fortified build may call in their place: the module's calls come here, so that a test can
+// see the path it opens. Its allocations go through allocation_wraps, so that one can be made
+// to fail.
 extern "C" {
 int __real_open(const char *path, int flags, ...);
 int __real_open64(const char *path, int flags, ...);
+int __real___open_2(const char *path, int flags);
+int __real___open64_2(const char *path, int flags);
 int __wrap_open(const char *path, int flags, ...);
 int __wrap_open64(const char *path, int flags, ...);
+int __wrap___open_2(const char *path, int flags);
+int __wrap___open64_2(const char *path, int flags);
 }
 
 namespace {
 std::vector<std::string> opened_paths;
 std::vector<int> open_flags;
-}  // namespace
 
-namespace {
-mode_t recorded_open(const char *path, int flags, va_list arguments) {
+void record_open(const char *path, int flags) {
   opened_paths.push_back(path);
   open_flags.push_back(flags);
+}
+
+// The mode argument of an open with `flags`, which only O_CREAT gives.
+mode_t open_mode(int flags, va_list arguments) {
   return (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 }  // namespace
 
 extern "C" {
 int __wrap_open(const char *path, int flags, ...) {
+  record_open(path, flags);
   va_list arguments;
   va_start(arguments, flags);
-  mode_t mode = recorded_open(path, flags, arguments);
+  mode_t mode = open_mode(flags, arguments);
   va_end(arguments);
   return __real_open(path, flags, mode);
 }
 int __wrap_open64(const char *path, int flags, ...) {
+  record_open(path, flags);
   va_list arguments;
   va_start(arguments, flags);
-  mode_t mode = recorded_open(path, flags, arguments);
+  mode_t mode = open_mode(flags, arguments);
   va_end(arguments);
   return __real_open64(path, flags, mode);
+}
+// The fortified entry points take no mode: a call with O_CREAT never comes to them.
+int __wrap___open_2(const char *path, int flags) {
+  record_open(path, flags);
+  return __real___open_2(path, flags);
+}
+int __wrap___open64_2(const char *path, int flags) {
+  record_open(path, flags);
+  return __real___open64_2(path, flags);
 }
 }
 
