@@ -243,6 +243,34 @@ TEST_F(LocaleCharset, LongWordsAreCutAfter50Bytes) {
   free(aliases);
 }
 
+// Words of 49, 50 and 51 bytes, at the edge of the 50-byte cut: each is read whole up to 50
+// bytes into its buffer with its NUL, and the 51st byte is the next word.
+TEST_F(LocaleCharset, WordsAtTheCut) {
+  const std::string a49(49, 'a'), a50(50, 'a'), c49(49, 'c'), c50(50, 'c');
+  struct at_the_cut {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> lookups;  // name, its canonical name
+  };
+  const at_the_cut cases[] = {
+      {a49 + " FORTY-NINE\n", {{a49, "FORTY-NINE"}, {a50, a50}}},
+      {a50 + " FIFTY\n", {{a50, "FIFTY"}, {a49, a49}}},
+      {a50 + "b FIFTY-ONE NEXT\n", {{a50, "b"}, {"FIFTY-ONE", "NEXT"}}},
+      {"UTF-8 " + c49 + "\n", {{"UTF-8", c49}}},
+      {"UTF-8 " + c50 + "\n", {{"UTF-8", c50}}},
+      {"UTF-8 " + c50 + "d NEXT\n", {{"UTF-8", c50}, {"d", "NEXT"}}},
+      {a50 + " " + c50 + "\n" + a49 + " " + c49 + "\n", {{a50, c50}, {a49, c49}}},
+  };
+  for (const at_the_cut &c : cases) {
+    SCOPED_TRACE(c.text);
+    write_alias_file(c.text);
+    char *aliases = read_charset_aliases(folder_.c_str());
+    ASSERT_NE(aliases, nullptr);
+    for (const auto &[name, canonical] : c.lookups)
+      EXPECT_EQ(lookup_charset_alias(aliases, name.c_str()), canonical) << name;
+    free(aliases);
+  }
+}
+
 TEST_F(LocaleCharset, LoneLastWordIsIgnored) {
   write_alias_file("ANSI_X3.4-1968 FIRST\nUTF-8");
   EXPECT_EQ(charsets({"C", "C.UTF-8"}), "FIRST,UTF-8");
