@@ -196,7 +196,10 @@ run "$user" build "${commands[0]}"
 run "$user" refuse "${commands[1]}"
 run root build "${commands[0]}"
 run root set-up "${commands[1]}"
-run root build "dpkg-buildpackage -us -uc && lintian --fail-on error,warning ../halto_*.changes"
+# Debian 12's lintian knows Standards-Version 4.6.2 at most, and warns of a newer one alone.
+lintian=lintian
+[ "$suite" != bookworm ] || lintian="lintian --suppress-tags newer-standards-version"
+run root build "dpkg-buildpackage -us -uc && $lintian --fail-on error,warning ../halto_*.changes"
 if [ "$with_ci" = yes ]; then run root set-up "bash .ci/run"; fi
 
 printf '\n===== fresh machine: results\n'

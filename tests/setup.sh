@@ -2,8 +2,8 @@
 # Installs from Debian what a build and its tests need and the machine does not have yet, after
 # saying which packages and why: as root directly, otherwise through sudo.
 # Usage: tests/setup.sh [BUILD...]   BUILD: dev (the default), clang, sanitize, fuzz, memcheck,
-#   bench, musl (the musl and static presets), package; `tests/setup.sh && cmake --workflow --preset dev` is the README's test
-#   command.
+#   bench, musl (the musl and static presets), package, fresh-machine (tests/fresh_machine.sh);
+#   `tests/setup.sh && cmake --workflow --preset dev` is the README's test command.
 # What dev needs is the Debian package's Build-Depends (debian/control, where a comment before
 # each package says what it is for), installed with `apt-get build-dep`, which adds
 # build-essential. The other builds are CI's and a developer's extras, listed here.
@@ -27,13 +27,14 @@ package faketime     the build time that reprotest varies
 package diffoscope-minimal   shows where two builds differ
 package autopkgtest  runs the package tests against the installed package
 musl musl-tools      the musl and static builds: the musl C library and the specs file for gcc
+fresh-machine debootstrap   makes the new Debian root folders that tests/fresh_machine.sh tries
 '
 
 builds=${*:-dev}
 for build in $builds; do
   case $build in
-    dev | clang | sanitize | fuzz | memcheck | bench | musl | package) ;;
-    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench|musl|package]..." >&2; exit 2 ;;
+    dev | clang | sanitize | fuzz | memcheck | bench | musl | package | fresh-machine) ;;
+    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench|musl|package|fresh-machine]..." >&2; exit 2 ;;
   esac
 done
 

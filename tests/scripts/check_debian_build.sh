@@ -11,13 +11,23 @@
 #   the same, byte for byte. Those two builds leave the tests out (DEB_BUILD_OPTIONS=nocheck):
 #   they ran in the first build, and the bytes of the package do not depend on them.
 # Needs root (autopkgtest installs the package) and what `tests/setup.sh package` installs.
+# Root may run it in a clone of another user's: git trusts that one repository for the clone
+# alone, and WORK, whatever this script made there, goes to the owner of SOURCE at the end.
 set -eu
 source=$1 work=$2
 status=0
 fail() { echo "check_debian_build: $*" >&2; status=1; }
 
-rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd)
-git clone --quiet --no-hardlinks "$source" "$work/halto"
+# The first folder of WORK's path that this script makes: from there on, all is its own.
+made=$work
+while [ ! -e "$(dirname "$made")" ]; do made=$(dirname "$made"); done
+rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd) && made=$(cd "$made" && pwd)
+owner=$(stat -c %u:%g "$source")
+if [ "$(id -u)" -eq 0 ] && [ "$owner" != 0:0 ]; then
+  trap 'chown -R "$owner" "$made"' EXIT
+fi
+real_source=$(cd "$source" && pwd -P)
+git -c safe.directory="$real_source" clone --quiet --no-hardlinks "$source" "$work/halto"
 echo "check_debian_build: building $(git -C "$work/halto" log -1 --format='%h %s')"
 cd "$work/halto"
 version=$(dpkg-parsechangelog -S Version)
@@ -35,7 +45,10 @@ else
   exit 1
 fi
 
-lintian --fail-on error,warning --display-info "$changes" || fail "lintian reports errors or warnings"
+# The one warning of a lintian older than the package's Standards-Version (Debian 12's) is
+# left out: that lintian cannot judge the policy the package follows.
+lintian --fail-on error,warning --display-info --suppress-tags newer-standards-version "$changes" ||
+  fail "lintian reports errors or warnings"
 
 was_installed=no
 dpkg-query -W -f='${Status}' halto 2>/dev/null | grep -q 'install ok installed' && was_installed=yes

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Checks the Debian package, built as Debian builds it.
 #   check_debian_package.sh SOURCE WORK VERSION HOMEPAGE BUILT_LOCALES LANG...
-# A copy of SOURCE (but its repository and build trees) in WORK, in a folder whose path holds a
-# space and a letter beyond ASCII, as a user's clone may, is built with `dpkg-buildpackage -us
-# -uc` without its tests (DEB_BUILD_OPTIONS=nocheck and the nocheck profile: they are the suite
-# this check is part of). Then:
-# - lintian on the .changes reports no error and no warning, nor any of Debian's default
-#   hardening that the binary lacks;
+# A copy of the files of SOURCE that git tracks (as a clone would have them, with the changes of
+# the work tree), in WORK, in a folder whose path holds a space and a letter beyond ASCII, as a
+# user's clone may, is built with `dpkg-buildpackage -us -uc` without its tests
+# (DEB_BUILD_OPTIONS=nocheck and the nocheck profile: they are the suite this check is part of)
+# in a UTF-8 locale, as a user who names folders so works in. Then:
+# - lintian on the .changes, pedantic tags included, reports nothing but the one deliberate tag
+#   hardening-no-bindnow (immediate binding is not among Debian's default hardening);
 # - the .deb holds exactly the binary, one catalogue per LANG (the ones built in BUILT_LOCALES,
 #   message for message), the two manuals, README.md, copyright and changelog.gz, all owned by
 #   root with Debian's modes; it depends on the C library alone and names HOMEPAGE;
@@ -25,10 +26,21 @@ fail() { echo "$*" >&2; status=1; }
 rm -rf "$work" && mkdir -p "$work/hält o/halto"
 copy="$work/hält o/halto"
 out="$work/hält o"
-# Build trees (a folder with a CMakeCache.txt) stay behind, wherever they lie: this check runs
-# inside one.
-tar -C "$source" --exclude=./build --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . |
-  tar -C "$copy" -xf -
+# What git tracks, and nothing else that lies in the tree: not the build trees, nor what a user
+# leaves there (an image root made for a container, say), which dpkg-source would take into the
+# source package. Root checking another user's clone trusts that one repository for these two
+# commands only. A tree outside git (an unpacked source package) is copied but its build trees
+# (a folder with a CMakeCache.txt, wherever it lies: this check runs inside one).
+real_source=$(cd "$source" && pwd -P)
+tracked() { git -c safe.directory="$real_source" -C "$source" "$@"; }
+if [ "$(tracked rev-parse --is-inside-work-tree 2>/dev/null)" = true ]; then
+  # A tracked file that the work tree has deleted is left out, as it would be committed.
+  tracked ls-files -z | (cd "$source" && tar --null -T - --ignore-failed-read --warning=no-failed-read -cf -) |
+    tar -C "$copy" -xf -
+else
+  tar -C "$source" --exclude=./build --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . |
+    tar -C "$copy" -xf -
+fi
 # What an earlier package build left in SOURCE goes, as it goes before the source package is made.
 (cd "$copy" && debian/rules clean) > "$work/clean.log" 2>&1 || { cat "$work/clean.log" >&2; exit 1; }
 # The source package leaves out what dpkg-source leaves out of every package: the files of the
@@ -36,9 +48,11 @@ tar -C "$source" --exclude=./build --exclude=./.git --exclude-tag-all=CMakeCache
 (cd "$copy" && find . -type f ! -name .gitignore | sed 's|^\./||' | LC_ALL=C sort) > "$work/sources"
 
 # Only what the build is given here decides what it makes: not the caller's compilers, flags,
-# make options or build options.
+# make options, build options or locale. The locale is C.UTF-8, which every Debian system has:
+# makeinfo 7 writes a file under a path with a letter beyond ASCII only where the locale's
+# character set has that letter, which the C locale's has not (makeinfo 6 writes it anywhere).
 (cd "$copy" && env -u CC -u CXX -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS -u MAKEFLAGS -u MFLAGS \
-  -u MAKELEVEL -u DEB_BUILD_PROFILES -u DH_VERBOSE DEB_BUILD_OPTIONS=nocheck \
+  -u MAKELEVEL -u DEB_BUILD_PROFILES -u DH_VERBOSE -u LANGUAGE LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS=nocheck \
   dpkg-buildpackage -us -uc -Pnocheck -Jauto) > "$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; exit 1; }
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
@@ -49,17 +63,18 @@ for file in "$deb" "$dbgsym" "$changes" "$out/halto_$version.dsc" "$out/halto_$v
   [ -f "$file" ] || { ls -l "$out" >&2; fail "dpkg-buildpackage did not write $file"; exit 1; }
 done
 
-# Every tag shown, the informational ones too; errors and warnings fail. lintian misreads a path
-# beyond ASCII (it looks for the files of the .changes under a garbled name): it is given one
-# through a link.
+# Every tag shown, the informational and pedantic ones too: any but hardening-no-bindnow fails.
+# A lintian older than the package's Standards-Version (Debian 12's knows 4.6.2) warns of that
+# alone: the package follows a policy that this lintian cannot judge, and that tag is left out.
+# lintian misreads a path beyond ASCII (it looks for the files of the .changes under a garbled
+# name): it is given one through a link.
 ln -s "$out" "$work/out"
-lintian --fail-on error,warning --display-info "$work/out/${changes##*/}" > "$work/lintian" 2> "$work/lintian.err" ||
+lintian --fail-on error,warning --display-info --pedantic --suppress-tags newer-standards-version \
+  "$work/out/${changes##*/}" > "$work/lintian" 2> "$work/lintian.err" ||
   fail "lintian fails the package"
 sed 's/^/lintian: /' "$work/lintian" "$work/lintian.err" >&2
-grep '^[EW]: ' "$work/lintian" >&2 && fail "lintian reports errors or warnings"
-# The hardening of Debian's default flags; immediate binding is not among them.
-grep ' hardening-' "$work/lintian" | grep -v ' hardening-no-bindnow ' >&2 &&
-  fail "the binary lacks hardening"
+grep '^[EWIP]: ' "$work/lintian" | grep -v '^I: halto: hardening-no-bindnow ' >&2 &&
+  fail "lintian reports more than the deliberate hardening-no-bindnow"
 
 # The files, their owners and modes.
 docs=/usr/share/doc/halto
