@@ -106,6 +106,11 @@ size_t character_length(const char *s, size_t n) {
   return r == 0 || r > n ? 1 : r;
 }
 
+// The first letters of the escapes that some C or C++ compiler, or bash, reads with what
+// follows and that read_escape does not decode: \e and \E (the escape character), \x, \u and
+// \U (hexadecimal), \o{...} (octal) and \N{...} (a character's name).
+constexpr char undecoded_escape_letters[] = "eEuUxoN";
+
 // Reads the backslash escape at body[i], i just past the backslash; false if malformed.
 bool read_escape(const std::string &body, size_t &i, std::string *out) {
   if (i >= body.size()) return false;
@@ -125,6 +130,8 @@ bool read_escape(const std::string &body, size_t &i, std::string *out) {
     ++i;
     return true;
   }
+  // The engine writes none of the escapes this reader leaves undecoded.
+  if (c != '\0' && strchr(undecoded_escape_letters, c) != nullptr) return false;
   size_t n = character_length(body.data() + i, body.size() - i);
   out->append(body, i, n);
   i += n;
@@ -192,8 +199,11 @@ bool ends_with(const std::string &s, const std::string &suffix) {
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Bytes after a backslash that the reader takes for an escape of its own.
-bool is_escape_letter_or_digit(unsigned char b) { return b != 0 && strchr("01234567abfnrtv", b); }
+// Bytes after a backslash that a reader takes for the start of an escape.
+bool is_escape_letter_or_digit(unsigned char b) {
+  return b != 0 && (strchr("01234567abfnrtv", b) != nullptr ||
+                    strchr(undecoded_escape_letters, b) != nullptr);
+}
 
 struct quote_pair {
   std::string opening, closing;
