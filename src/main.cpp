@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "close_stdout.h"
+#include "double_arithmetic.h"
 #include "error_reporter.h"
 #include "long_options.h"
 #include "messages.h"
@@ -44,7 +45,7 @@ int main(int argc, char **argv) {
   for (int i = optind; i < argc; ++i) {
     double seconds;
     if (interval_seconds(argv[i], &seconds)) {
-      total += seconds;
+      total = double_sum(total, seconds);
     } else {
       // TRANSLATORS: %s is the rejected operand, already in quotation marks.
       error(0, 0, translate("invalid time interval %s"), quote(argv[i]));

@@ -2,6 +2,7 @@
 #include "operand.h"
 
 #include "c_strtod.h"
+#include "double_arithmetic.h"
 #include "xstrtod.h"
 
 namespace {
@@ -36,6 +37,6 @@ bool interval_seconds(const char *operand, double *seconds) {
   if (!(value >= 0)) return false;  // negative or NaN
   double multiplier = suffix_seconds(rest);
   if (multiplier == 0) return false;
-  *seconds = value * multiplier;
+  *seconds = double_product(value, multiplier);  // a double before it joins the sum
   return true;
 }

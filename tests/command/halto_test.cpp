@@ -472,6 +472,7 @@ TEST_F(CommandWait, EachOperandAddsItsSeconds) {
   struct row {
     std::vector<std::string> args;
     const char *pieces;
+    int status = 0;  // 99: the recorder ended a long wait after its fourth piece
   };
   const row rows[] = {
       {{"1.5m", "30"}, "120 0\n"},
@@ -492,6 +493,13 @@ TEST_F(CommandWait, EachOperandAddsItsSeconds) {
       {{"0.999999999"}, "0 999999999\n"},
       {{"3.5150000000000002e-06"}, "0 3516\n"},
       {{"1e-300"}, "0 1\n"},
+      // Sums rounded once to a double: rounded to the x87's 64 bits first and then to 53, the
+      // first is 1 ns short, the second 1 ns over, the third 119 ns short (838599216 s and
+      // 921411157 ns, of which the recorder sees the first pieces, the nanoseconds in the first).
+      {{"0.20702", "587.5312"}, "587 738220001\n"},
+      {{"0.07423", "940.79525"}, "940 869480000\n"},
+      {{"9706d", "4.7402268664132885", "577.65295761825541", "234.52822667160035"},
+       "2073600 921411157\n2073600 0\n2073600 0\n2073600 0\n", 99},
       {{"0x10"}, "16 0\n"},
       {{"0x1d"}, "29 0\n"},  // d is a hexadecimal digit here
       {{"0x1dd"}, "477 0\n"},
@@ -512,7 +520,7 @@ TEST_F(CommandWait, EachOperandAddsItsSeconds) {
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.args));
     process_result result = run_probe(r.args);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, r.status);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(pieces(), r.pieces);
