@@ -142,8 +142,10 @@ void fclose_gives_back_unread_input() {
       } else {
         pid_t pid = fork();
         if (pid == 0) {
-          dup2(fd, STDIN_FILENO);
-          close(fd);
+          if (fd != STDIN_FILENO) {  // it is where standard input was closed
+            dup2(fd, STDIN_FILENO);
+            close(fd);
+          }
           close(shared);
           _exit(read_then_close(stdin, c.bytes_read, c.pushed_back) ? 0 : 1);
         }
@@ -306,12 +308,14 @@ void fseeko_of_stream_without_descriptor() {
       {"read to the end", -1, EOF},
   };
   write_file("hello world");
-  const int saved_stdin = dup(STDIN_FILENO);
+  const int saved_stdin = dup(STDIN_FILENO);  // -1: standard input is closed
   const int file = open(path, O_RDONLY);
-  PLAIN_CHECK(saved_stdin >= 0 && file >= 0);
-  if (saved_stdin < 0 || file < 0) return;
-  PLAIN_CHECK_EQ(dup2(file, STDIN_FILENO), STDIN_FILENO);
-  close(file);
+  PLAIN_CHECK(file >= 0);
+  if (file < 0) return;
+  if (file != STDIN_FILENO) {
+    PLAIN_CHECK_EQ(dup2(file, STDIN_FILENO), STDIN_FILENO);
+    close(file);
+  }
   for (const memory_case &c : cases) {
     plain_current_detail = c.name;
     char fixed[] = "abcdef";
@@ -339,8 +343,12 @@ void fseeko_of_stream_without_descriptor() {
     }
     fclose(f);
   }
-  dup2(saved_stdin, STDIN_FILENO);
-  close(saved_stdin);
+  if (saved_stdin >= 0) {
+    dup2(saved_stdin, STDIN_FILENO);
+    close(saved_stdin);
+  } else {
+    close(STDIN_FILENO);
+  }
 }
 
 // Buffered input, pushed-back input and pending output all live in the stream, not in the
