@@ -1,10 +1,13 @@
 // halto tests - the real binary with the real compiled catalogues, in real locales.
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "catalogue_text.h"
 #include "catalogue_view.h"
 #include "display_columns.h"
 #include "expected_texts.h"
@@ -60,58 +63,95 @@ void expect_translated_help(const std::string &help, const std::vector<std::stri
   EXPECT_EQ(lines.size(), english_lines.size() - (has_translation_line ? 0 : 1));
 }
 
+// Whether a run whose messages are in `locale` shows the translations written out here for the
+// texts `msgids`: true where its catalogue translates them all. A text the catalogue leaves in
+// English, as one changed in the sources is until a translator has reviewed it, is named here,
+// and the catalogues_translated test fails for it; the run is then only asked to show the
+// English text of each, up to its first directive, in `shown` (when given).
+bool translations_apply(const std::string &locale, const std::vector<std::string> &msgids,
+                        const std::string *shown = nullptr) {
+  const std::vector<std::string> untranslated = untranslated_texts(locale, msgids);
+  for (const std::string &text : untranslated) {
+    std::printf("%s: the catalogue leaves \"%s\" in English\n", locale.c_str(), text.c_str());
+    const std::string head = text.substr(0, text.find('%'));
+    // A quotation mark of its own comes out as the encoding's mark, not as itself.
+    if (shown != nullptr && head.size() > 1) {
+      EXPECT_NE(shown->find(head), std::string::npos) << *shown;
+    }
+  }
+  return untranslated.empty();
+}
+
+const std::string missing_operand = "missing operand";
+const std::string invalid_interval_text = "invalid time interval %s";
+const std::string hint_text = "Try '%s --help' for more information.\n";
+
 // Diagnostics on standard error: the message, the operand in the catalogue's marks (or the
 // encoding's marks where no catalogue applies), then the hint.
 TEST_F(Translation, DiagnosticsFollowTheMessageLanguage) {
   // musl's gettext reads no LANGUAGE, and musl has no locale of another encoding than UTF-8:
   // a GB18030 locale is UTF-8 there, with the catalogue of its language. musl_err is what it
-  // gives where that makes a difference; empty where it gives err.
+  // gives where that makes a difference, from the catalogue for musl_messages; empty where it
+  // gives err. `messages` is the locale whose catalogue gives err; empty: English texts.
   struct row {
+    std::string messages;
     std::vector<std::string> env;
     std::vector<std::string> args;
     std::string err;
     std::string musl_err = "";
+    std::string musl_messages = "";
   };
   const row rows[] = {
-      {locale_env("de_DE.UTF-8"), {}, "halto: Operand fehlt\n" + german_hint},
-      {locale_env("de_DE.UTF-8"), {"5x"}, "halto: ungültiges Zeitintervall „5x“\n" + german_hint},
+      {"de_DE", locale_env("de_DE.UTF-8"), {}, "halto: Operand fehlt\n" + german_hint},
+      {"de_DE", locale_env("de_DE.UTF-8"), {"5x"},
+       "halto: ungültiges Zeitintervall „5x“\n" + german_hint},
       // What printf %f writes in this locale is still no number here.
-      {locale_env("de_DE.UTF-8"),
+      {"de_DE", locale_env("de_DE.UTF-8"),
        {"0,500000", "1", "2h5"},
        "halto: ungültiges Zeitintervall „0,500000“\n"
        "halto: ungültiges Zeitintervall „2h5“\n" +
            german_hint},
-      {locale_env("fr_FR.UTF-8"), {}, "halto: opérande manquant\n" + french_hint},
-      {locale_env("fr_FR.UTF-8"), {"5x"}, "halto: intervalle de temps invalide «\u00a05x\u00a0»\n" + french_hint},
-      {locale_env("en_US.UTF-8"), {}, "halto: missing operand\n" + english_hint},
-      {locale_env("en_US.UTF-8"), {"5x"}, "halto: invalid time interval ‘5x’\n" + english_hint},
+      {"fr_FR", locale_env("fr_FR.UTF-8"), {}, "halto: opérande manquant\n" + french_hint},
+      {"fr_FR", locale_env("fr_FR.UTF-8"), {"5x"},
+       "halto: intervalle de temps invalide «\u00a05x\u00a0»\n" + french_hint},
+      {"", locale_env("en_US.UTF-8"), {}, "halto: missing operand\n" + english_hint},
+      {"", locale_env("en_US.UTF-8"), {"5x"},
+       "halto: invalid time interval ‘5x’\n" + english_hint},
       // English messages in a GB18030 locale: the encoding's own marks.
-      {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
+      {"", {locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
        {},
        "halto: missing operand\n" + english_hint,
-       "halto: 缺少操作数\n" + chinese_hint},
-      {{locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
+       "halto: 缺少操作数\n" + chinese_hint, "zh_CN"},
+      {"", {locpath, "LC_ALL=zh_CN.GB18030", "LANGUAGE=en"},
        {"5x"},
        "halto: invalid time interval \xA1\xAE" "5x\xA1\xAF\n" + english_hint,
-       "halto: 无效的时间间隔“5x”\n" + chinese_hint},
+       "halto: 无效的时间间隔“5x”\n" + chinese_hint, "zh_CN"},
       // LANGUAGE picks the first language with a catalogue, and only outside the C locale.
-      {{locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=sv:fr:de"},
+      {"fr_FR", {locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=sv:fr:de"},
        {"5x"},
        "halto: intervalle de temps invalide «\u00a05x\u00a0»\n" + french_hint,
-       "halto: ungültiges Zeitintervall „5x“\n" + german_hint},
-      {{locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=en"},
+       "halto: ungültiges Zeitintervall „5x“\n" + german_hint, "de_DE"},
+      {"", {locpath, "LC_ALL=de_DE.UTF-8", "LANGUAGE=en"},
        {"5x"},
        "halto: invalid time interval ‘5x’\n" + english_hint,
-       "halto: ungültiges Zeitintervall „5x“\n" + german_hint},
-      {{locpath, "LC_ALL=C", "LANGUAGE=de"}, {"5x"}, "halto: invalid time interval '5x'\n" + english_hint},
-      {{locpath, "LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}, {}, "halto: Operand fehlt\n" + german_hint},
+       "halto: ungültiges Zeitintervall „5x“\n" + german_hint, "de_DE"},
+      {"", {locpath, "LC_ALL=C", "LANGUAGE=de"}, {"5x"},
+       "halto: invalid time interval '5x'\n" + english_hint},
+      {"de_DE", {locpath, "LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}, {},
+       "halto: Operand fehlt\n" + german_hint},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.env.back() + (r.args.empty() ? "" : " " + r.args[0]));
     process_result result = run_halto(r.args, reading_catalogues(r.env));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, halto_on_musl && !r.musl_err.empty() ? r.musl_err : r.err);
+    const bool musl_row = halto_on_musl && !r.musl_err.empty();
+    const std::string &messages = musl_row ? r.musl_messages : r.messages;
+    std::vector<std::string> texts = {r.args.empty() ? missing_operand : invalid_interval_text,
+                                      hint_text};
+    if (!r.args.empty()) texts.insert(texts.end(), {"`", "'"});
+    if (!messages.empty() && !translations_apply(messages, texts, &result.err)) continue;
+    EXPECT_EQ(result.err, musl_row ? r.musl_err : r.err);
   }
 }
 
@@ -126,6 +166,7 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
   ASSERT_EQ(english_help_lines(), english_lines);
 
   struct row {
+    std::string messages;  // the locale whose catalogue gives the help
     std::vector<std::string> env;
     std::string first_line;
     std::string translation_line;  // empty: none
@@ -133,14 +174,14 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
     bool musl_english = false;  // musl, which ignores LANGUAGE: the English help, no such line
   };
   const row rows[] = {
-      {locale_env("de_DE.UTF-8"), "Aufruf: halto ZAHL[SUFFIX]...",
+      {"de_DE", locale_env("de_DE.UTF-8"), "Aufruf: halto ZAHL[SUFFIX]...",
        "Übersetzungsfehler in halto an <https://toolrack.orvane.example/translation/>",
        "oder lokal verfügbar mit: info '(toolrack) halto invocation'"},
-      {locale_env("fr_FR.UTF-8"), "Utilisation\u00a0: halto NOMBRE[SUFFIXE]...",
+      {"fr_FR", locale_env("fr_FR.UTF-8"), "Utilisation\u00a0: halto NOMBRE[SUFFIXE]...",
        "Erreurs de traduction de halto\u00a0: <https://toolrack.orvane.example/translation/>",
        "ou disponible localement via\u00a0: info '(toolrack) halto invocation'"},
       // German text, but the message locale's name is English: no translation line.
-      {{locpath, "LC_ALL=en_US.UTF-8", "LANGUAGE=de"}, "Aufruf: halto ZAHL[SUFFIX]...", "",
+      {"de_DE", {locpath, "LC_ALL=en_US.UTF-8", "LANGUAGE=de"}, "Aufruf: halto ZAHL[SUFFIX]...", "",
        "oder lokal verfügbar mit: info '(toolrack) halto invocation'", true},
   };
   for (const row &r : rows) {
@@ -152,6 +193,7 @@ TEST_F(Translation, HelpFollowsTheMessageLanguage) {
       EXPECT_EQ(result.out, help_text("halto", false));
       continue;
     }
+    if (!translations_apply(r.messages, template_texts())) continue;
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), r.first_line);
@@ -263,9 +305,18 @@ TEST_F(Translation, EveryLanguageInItsLocale) {
   ASSERT_FALSE(english_lines.empty());
   for (const language_case &language : languages) {
     SCOPED_TRACE(language.locale);
+    process_result rejected = run_halto({"5x"}, reading_catalogues(locale_env(language.locale)));
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_EQ(rejected.out, "");
+    if (translations_apply(language.locale, {invalid_interval_text, hint_text, "`", "'"},
+                           &rejected.err)) {
+      EXPECT_EQ(rejected.err, language.rejected);
+    }
+
     process_result help = run_halto({"--help"}, reading_catalogues(locale_env(language.locale)));
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
+    if (!translations_apply(language.locale, template_texts())) continue;
     EXPECT_EQ(help.out.substr(0, language.help_head.size()), language.help_head);
     ASSERT_GE(help.out.size(), language.help_tail.size());
     EXPECT_EQ(help.out.substr(help.out.size() - language.help_tail.size()), language.help_tail);
@@ -274,11 +325,6 @@ TEST_F(Translation, EveryLanguageInItsLocale) {
     int widest = widest_line(help.out);
     EXPECT_GE(widest, 0) << help.out;
     EXPECT_LT(widest, 80) << help.out;
-
-    process_result rejected = run_halto({"5x"}, reading_catalogues(locale_env(language.locale)));
-    EXPECT_EQ(rejected.status, 1);
-    EXPECT_EQ(rejected.out, "");
-    EXPECT_EQ(rejected.err, language.rejected);
   }
 }
 
@@ -340,12 +386,18 @@ TEST_F(Translation, VersionBannerAndWriteError) {
   EXPECT_EQ(german.status, 0);
   const std::vector<std::string> lines = lines_of(german.out);
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[1].rfind("Copyright © ", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "Lizenz MIT: <https://toolrack.orvane.example/licence/>.");
-  EXPECT_EQ(lines[6], "Geschrieben von Mira Castellan und Tomas Lindqvist.");
+  if (translations_apply("de_DE", template_texts())) {
+    EXPECT_EQ(lines[1].rfind("Copyright © ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "Lizenz MIT: <https://toolrack.orvane.example/licence/>.");
+    EXPECT_EQ(lines[6], "Geschrieben von Mira Castellan und Tomas Lindqvist.");
+  }
 
   process_result french = run_halto({"--version"}, reading_catalogues(locale_env("fr_FR.UTF-8")));
-  EXPECT_NE(french.out.find("\nÉcrit par Mira Castellan et Tomas Lindqvist.\n"), std::string::npos);
+  EXPECT_EQ(french.status, 0);
+  if (translations_apply("fr_FR", template_texts())) {
+    EXPECT_NE(french.out.find("\nÉcrit par Mira Castellan et Tomas Lindqvist.\n"),
+              std::string::npos);
+  }
 
   process_options full;
   full.env = locale_env("de_DE.UTF-8");
@@ -354,7 +406,9 @@ TEST_F(Translation, VersionBannerAndWriteError) {
   process_result lost = run_process(HALTO_BINARY, {"halto", "--help"}, full);
   EXPECT_EQ(lost.status, 1);
   // The system's own text for the error follows, in whatever language the C library has.
-  EXPECT_EQ(lost.err.rfind("halto: Schreibfehler: ", 0), 0u) << lost.err;
+  if (translations_apply("de_DE", {"write error"}, &lost.err)) {
+    EXPECT_EQ(lost.err.rfind("halto: Schreibfehler: ", 0), 0u) << lost.err;
+  }
 }
 
 // The way the manuals show to hand a computed number to halto works under a decimal-comma
@@ -382,7 +436,10 @@ TEST_F(Translation, ManualsPortableNumberExampleWorks) {
       {"bash", "-c", "seconds=0.05; LOCPATH=$HALTO_LOCPATH halto \"$(printf '%f' \"$seconds\" 2>/dev/null)\""},
       options);
   EXPECT_EQ(plain.status, 1);
-  EXPECT_NE(plain.err.find("halto: ungültiges Zeitintervall „0,"), std::string::npos) << plain.err;
+  if (translations_apply("de_DE", {invalid_interval_text, "`"}, &plain.err)) {
+    EXPECT_NE(plain.err.find("halto: ungültiges Zeitintervall „0,"), std::string::npos)
+        << plain.err;
+  }
 }
 
 }  // namespace

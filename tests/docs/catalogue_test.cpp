@@ -2,80 +2,26 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "display_columns.h"
+#include "po_file.h"
 
 namespace {
 
 const std::string po_folder = HALTO_SOURCE_DIR "/po";
 
-struct po_entry {
-  int line = 0;
-  std::vector<std::string> flags;
-  std::string msgid;
-  std::string msgstr;
-};
-
-std::string unescaped(const std::string &quoted) {
-  std::string text;
-  for (size_t i = 1; i + 1 < quoted.size(); ++i) {
-    if (quoted[i] != '\\' || i + 2 >= quoted.size()) {
-      text += quoted[i];
-      continue;
-    }
-    char next = quoted[++i];
-    text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-  }
-  return text;
-}
-
-// The live entries of a catalogue, the header and obsolete entries left out. Plural forms are
-// not used by this package; msgstr[N] is read like msgstr.
+// The live entries of a catalogue; one that cannot be read fails the test. The checks of the
+// translations below take those that msgfmt compiles (po_entry::translated): an entry left
+// fuzzy or empty after an English text changed is never shown, and the completeness check,
+// check_catalogues.sh, names it for a translator.
 std::vector<po_entry> read_catalogue(const std::string &path) {
   std::ifstream in(path);
   EXPECT_TRUE(in.good()) << path;
-  std::vector<po_entry> entries;
-  po_entry entry;
-  std::string *field = nullptr;
-  int number = 0;
-  auto finish = [&] {
-    if (!entry.msgid.empty()) entries.push_back(entry);
-    entry = po_entry();
-    field = nullptr;
-  };
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    if (line.empty()) {
-      finish();
-    } else if (line.rfind("#,", 0) == 0) {
-      std::istringstream flags(line.substr(2));
-      for (std::string flag; std::getline(flags, flag, ',');)
-        entry.flags.push_back(flag.substr(flag.find_first_not_of(' ')));
-    } else if (line[0] == '#') {
-      continue;  // comments, references and obsolete entries
-    } else if (line[0] == '"') {
-      if (field != nullptr) *field += unescaped(line);
-    } else {
-      std::string keyword = line.substr(0, line.find(' '));
-      std::string rest = line.substr(keyword.size() + 1);
-      if (keyword == "msgid") {
-        entry.line = number;
-        field = &entry.msgid;
-      } else if (keyword.rfind("msgstr", 0) == 0) {
-        field = &entry.msgstr;
-      } else {
-        field = nullptr;
-      }
-      if (field != nullptr) *field = unescaped(rest);
-    }
-  }
-  finish();
-  return entries;
+  return read_po_file(path);
 }
 
 std::vector<std::string> languages() {
@@ -178,7 +124,7 @@ TEST(Catalogue, EveryLanguageIsListedAndRead) {
 TEST(Catalogue, FormatsKeepTheirDirectives) {
   for (const std::string &name : languages()) {
     for (const po_entry &entry : read_catalogue(po_folder + "/" + name + ".po")) {
-      if (entry.msgstr.empty() || !is_format(entry)) continue;
+      if (!entry.translated() || !is_format(entry)) continue;
       SCOPED_TRACE(name + ".po:" + std::to_string(entry.line));
       EXPECT_EQ(directives(entry.msgstr), directives(entry.msgid)) << entry.msgstr;
     }
@@ -198,7 +144,7 @@ TEST(Catalogue, PrintedFormHasTheNameInPlaceOfEachDirective) {
 TEST(Catalogue, TranslationsKeepTheLayout) {
   for (const std::string &name : languages()) {
     for (const po_entry &entry : read_catalogue(po_folder + "/" + name + ".po")) {
-      if (entry.msgstr.empty()) continue;
+      if (!entry.translated()) continue;
       SCOPED_TRACE(name + ".po:" + std::to_string(entry.line));
       EXPECT_EQ(leading_newlines(entry.msgstr), leading_newlines(entry.msgid));
       EXPECT_EQ(trailing_newlines(entry.msgstr), trailing_newlines(entry.msgid));
@@ -222,7 +168,7 @@ TEST(Catalogue, TemplateKeepsTheWidth) {
 TEST(Catalogue, TranslationsKeepTheLiteralParts) {
   for (const std::string &name : languages()) {
     for (const po_entry &entry : read_catalogue(po_folder + "/" + name + ".po")) {
-      if (entry.msgstr.empty()) continue;
+      if (!entry.translated()) continue;
       SCOPED_TRACE(name + ".po:" + std::to_string(entry.line));
       EXPECT_EQ(literal_parts(entry.msgstr), literal_parts(entry.msgid)) << entry.msgstr;
     }

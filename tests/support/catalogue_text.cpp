@@ -2,14 +2,15 @@
 #include "catalogue_text.h"
 
 #include <stdint.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "catalogue_view.h"
+#include "po_file.h"
 
 namespace {
 
@@ -82,4 +83,29 @@ std::string catalogue_text(const std::string &locale, const std::string &msgid) 
     }
   }
   return msgid;
+}
+
+std::vector<std::string> untranslated_texts(const std::string &locale,
+                                            const std::vector<std::string> &msgids) {
+  std::vector<po_entry> entries;
+  for (const std::string &language : language_folders(locale)) {
+    const std::string path = HALTO_SOURCE_DIR "/po/" + language + ".po";
+    if (!is_file(path)) continue;
+    entries = read_po_file(path);
+    break;
+  }
+  std::vector<std::string> untranslated;
+  for (const std::string &msgid : msgids) {
+    auto entry = std::find_if(entries.begin(), entries.end(),
+                              [&](const po_entry &e) { return e.msgid == msgid; });
+    if (entry == entries.end() || !entry->translated()) untranslated.push_back(msgid);
+  }
+  return untranslated;
+}
+
+std::vector<std::string> template_texts() {
+  std::vector<std::string> texts;
+  for (const po_entry &entry : read_po_file(HALTO_SOURCE_DIR "/po/toolrack.pot"))
+    texts.push_back(entry.msgid);
+  return texts;
 }
