@@ -3,41 +3,53 @@
 # and Debian's default flags for each (dpkg-buildflags), warnings as errors, and runs the whole
 # suite: natively on amd64 and i386, under qemu-user through binfmt_misc on the others.
 # Usage: tests/cross.sh TARGET...|all
-#   TARGET: amd64 i386 armhf armel arm64 ppc64el s390x mips64el, or i386-time64, armhf-time64,
-#   armel-time64: a 32-bit one built with -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64.
-#   all: the eight architectures and the three time64 builds.
+#   TARGET: amd64 i386 armhf armel arm64 ppc64el s390x mips64el riscv64, or i386-time64,
+#   armhf-time64, armel-time64: a 32-bit one built with -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64.
+#   all: the nine architectures and the three time64 builds.
 # As root it installs what is missing first (the cross compilers, qemu-user-static, the 32-bit
 # x86 libraries, the sources of GoogleTest, and through tests/setup.sh the programs the tests
-# run), mounts binfmt_misc and enables qemu there, and gives qemu each target's C library: the
+# run), mounts binfmt_misc and enables qemu there, and gives qemu each target's C library:
 # Debian's own libc6:ARCH package (with libstdc++6 and libgcc-s1), unpacked into
 # /etc/qemu-binfmt/NAME, where Debian's qemu looks for a target's loader and libraries
-# whatever the environment.
+# whatever the environment. As a normal user it needs all of that done already, and where it
+# is not, it says what is missing and what to run as root.
 # Each target builds in build/cross-TARGET, its test log in build/cross-TARGET/tests.log;
-# the test locales are cached in build/cross-locales-ORDER, by the target's byte order.
+# the test locales are cached in build/cross-locales-ORDER, by the target's byte order. Run as
+# root in a clone that belongs to another user, it gives what it made in build/ to that user
+# when it ends, so that the clone stays theirs to build in and to clean.
 # Exits 1 when any target failed to build or failed a test, after a line on each target.
 set -eu
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 export DEBIAN_FRONTEND=noninteractive
 
-all="amd64 i386 armhf armel arm64 ppc64el s390x mips64el i386-time64 armhf-time64 armel-time64"
+all="amd64 i386 armhf armel arm64 ppc64el s390x mips64el riscv64 i386-time64 armhf-time64 armel-time64"
 [ $# -gt 0 ] || { echo "usage: $0 TARGET...|all   TARGET: ${all}" >&2; exit 2; }
 [ "$*" = all ] && set -- $all
 
-# One architecture a line: NAME, GNU triplet of its compilers, qemu's name for it ("-" where
-# it runs natively), its byte order.
+# One architecture a line: NAME, qemu's name for it ("-" where it runs natively), its byte
+# order, and the Debian release whose archive has its run-time libraries for qemu ("-": the
+# one this machine's apt sources name). Debian 12 has a cross compiler for riscv64 but no
+# riscv64 archive, so riscv64's libraries are Debian 13's: newer than the compiler's own (glibc
+# 2.41 and GCC 14's C++ library for GCC 12's headers), which programs built against the older
+# ones run on.
 architectures='
-amd64    x86_64-linux-gnu         -        little-endian
-i386     i686-linux-gnu           -        little-endian
-armhf    arm-linux-gnueabihf      arm      little-endian
-armel    arm-linux-gnueabi        arm      little-endian
-arm64    aarch64-linux-gnu        aarch64  little-endian
-ppc64el  powerpc64le-linux-gnu    ppc64le  little-endian
-s390x    s390x-linux-gnu          s390x    big-endian
-mips64el mips64el-linux-gnuabi64  mips64el little-endian
+amd64    -        little-endian -
+i386     -        little-endian -
+armhf    arm      little-endian -
+armel    arm      little-endian -
+arm64    aarch64  little-endian -
+ppc64el  ppc64le  little-endian -
+s390x    s390x    big-endian    -
+mips64el mips64el little-endian -
+riscv64  riscv64  little-endian trixie
 '
 field() {  # ARCH COLUMN
   printf '%s\n' "$architectures" | awk -v arch="$1" -v column="$2" '$1 == arch { print $column }'
+}
+# The GNU triplet that names an architecture's cross compilers: the toolchain files' table.
+triplet() {  # ARCH
+  awk -v arch="$1" '$1 == arch { print $2 }' "$source_dir/cmake/toolchains/debian_cross.cmake"
 }
 
 for target; do
@@ -49,6 +61,23 @@ for target; do
   fi
 done
 
+# --- the clone's owner --------------------------------------------------------------------------
+# Run as root in another user's clone, what this run makes in build/ is given to that user at
+# the end, however the run ends; root's other state (the qemu roots) is outside the clone.
+owner=$(stat -c %u:%g "$source_dir")
+[ -d "$source_dir/build" ] && made_build="" || made_build=yes
+# shellcheck disable=SC2317 # run by the trap below
+give_back() {
+  [ "$(id -u)" -eq 0 ] && [ "$owner" != 0:0 ] || return 0
+  [ -z "$made_build" ] || chown "$owner" "$source_dir/build"
+  for made in "$source_dir"/build/cross-*; do
+    [ ! -e "$made" ] || chown -R "$owner" "$made"
+  done
+}
+trap give_back EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 # --- what the targets need on this machine ----------------------------------------------------
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
@@ -56,12 +85,11 @@ installed() {
 packages="dpkg-dev googletest"
 for target; do
   arch=${target%-time64}
-  triplet=$(field "$arch" 2)
   case $arch in
     amd64) packages="$packages g++" ;;
     # The 32-bit x86 programs run on this kernel, with the build machine's 32-bit libraries.
-    i386) packages="$packages g++-$triplet libc6-i386 lib32gcc-s1 lib32stdc++6" ;;
-    *) packages="$packages g++-$triplet qemu-user-static binfmt-support" ;;
+    i386) packages="$packages g++-$(triplet "$arch") libc6-i386 lib32gcc-s1 lib32stdc++6" ;;
+    *) packages="$packages g++-$(triplet "$arch") qemu-user-static binfmt-support" ;;
   esac
 done
 missing=""
@@ -69,8 +97,12 @@ for package in $packages; do
   installed "$package" || case " $missing " in *" $package "*) ;; *) missing="$missing $package" ;; esac
 done
 if [ -n "$missing" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "cross: this machine lacks these packages:$missing" >&2
+    echo "cross: as root, run: apt-get update && apt-get install -y --no-install-recommends$missing" >&2
+    exit 1
+  fi
   echo "cross: installing$missing"
-  [ "$(id -u)" -eq 0 ] || { echo "cross: as root, run: apt-get install$missing" >&2; exit 1; }
   apt-get update
   # shellcheck disable=SC2086 # a list of package names
   apt-get install -y --no-install-recommends $missing
@@ -82,27 +114,57 @@ tests/setup.sh
 # files from /etc/qemu-binfmt/NAME first (its built-in prefix), so a test's child started with
 # an emptied environment finds its loader and libraries too. Those are Debian's own packages of
 # the target (the C library with its character-set converters, the C++ and GCC run times),
-# fetched with a private copy of apt's package lists for the target, so that nothing is
+# fetched with private copies of apt's package lists, one per Debian release, so that nothing is
 # installed on this machine for another architecture, and unpacked there.
 binfmt=/proc/sys/fs/binfmt_misc
 apt_state=$source_dir/build/cross-apt
+# shellcheck disable=SC1091 # the machine's own
+this_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+needs_root() {  # ARCH WHAT
+  echo "cross: $1 programs need $2, which only root can set up; as root, run: tests/cross.sh $1" >&2
+  return 1
+}
+# apt's options for the archive of a release: this machine's own sources for its own release;
+# for another, a source of the script's own at the place this machine's sources name for
+# Debian's archive, which holds every release.
+archive_options() {  # ARCH RELEASE
+  state=$apt_state/$2
+  options="-o Dir::State::Lists=$state/lists -o Dir::Cache=$state/cache"
+  options="$options -o APT::Architectures=$1 -o APT::Sandbox::User=root"
+  mkdir -p "$state/lists/partial" "$state/cache/archives/partial"
+  [ "$2" != "$this_release" ] || return 0
+  # shellcheck disable=SC2016 # apt's own format, not the shell's
+  uri=$(apt-get indextargets --format '$(REPO_URI)' "Release: $this_release" "Target-Of: deb" |
+    head -n 1)
+  [ -n "$uri" ] || {
+    echo "cross: $1 needs Debian's $2 archive, and no apt source of this machine names" \
+      "Debian's archive of $this_release, beside which it would be" >&2
+    return 1
+  }
+  mkdir -p "$state/sources.list.d"
+  printf 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s %s main\n' \
+    "$uri" "$2" > "$state/sources.list"
+  options="$options -o Dir::Etc::SourceList=$state/sources.list"
+  options="$options -o Dir::Etc::SourceParts=$state/sources.list.d"
+}
 target_libraries() {  # ARCH
-  name=$(field "$1" 3)
-  prefix=/etc/qemu-binfmt/$name
+  prefix=/etc/qemu-binfmt/$(field "$1" 2)
   stamp=$prefix/.unpacked-$1
   [ -f "$stamp" ] && return 0
-  set -- "$1" -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache" \
-    -o APT::Architectures="$1" -o APT::Sandbox::User=root
-  rm -rf "$apt_state/$1"
-  mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial" "$apt_state/$1"
-  arch=$1
-  shift
-  apt-get "$@" update > "$apt_state/update.log" 2>&1 &&
-    (cd "$apt_state/$arch" && apt-get "$@" download libc6:"$arch" libstdc++6:"$arch" \
-      libgcc-s1:"$arch") > "$apt_state/download.log" 2>&1 ||
-    { cat "$apt_state/update.log" "$apt_state/download.log" >&2; return 1; }
+  [ "$(id -u)" -eq 0 ] || { needs_root "$1" "its C library in $prefix"; return 1; }
+  release=$(field "$1" 4)
+  [ "$release" != - ] || release=$this_release
+  archive_options "$1" "$release" || return 1
+  debs=$state/$1
+  rm -rf "$debs"
+  mkdir -p "$debs"
+  # shellcheck disable=SC2086 # a list of options without spaces
+  apt-get $options update > "$state/update.log" 2>&1 &&
+    (cd "$debs" && apt-get $options download libc6:"$1" libstdc++6:"$1" libgcc-s1:"$1") \
+      > "$state/download.log" 2>&1 ||
+    { cat "$state/update.log" "$state/download.log" >&2; return 1; }
   mkdir -p "$prefix"
-  for deb in "$apt_state/$arch"/*.deb; do
+  for deb in "$debs"/*.deb; do
     dpkg-deb -x "$deb" "$prefix" || return 1
   done
   # A link to an absolute path would leave the prefix.
@@ -111,16 +173,29 @@ target_libraries() {  # ARCH
       /*) ln -sfn "$prefix$(readlink "$link")" "$link" ;;
     esac
   done
-  (cd "$apt_state/$arch" && ls) > "$stamp"
+  # Debian 13's packages hold their files under /usr alone (merged /usr), and the links from
+  # /lib and the others to there are the base system's: the loader that a program names,
+  # /lib/ld-..., is found through lib -> usr/lib.
+  for top in bin sbin lib lib32 lib64 libx32; do
+    if [ -d "$prefix/usr/$top" ] && [ ! -e "$prefix/$top" ]; then
+      ln -s "usr/$top" "$prefix/$top" || return 1
+    fi
+  done
+  (cd "$debs" && ls) > "$stamp"
 }
 enable_qemu() {  # ARCH
-  name=$(field "$1" 3)
-  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || {
-    echo "cross: binfmt_misc cannot be mounted here: $1 programs cannot run" >&2
-    return 1
-  }
-  [ -e "$binfmt/qemu-$name" ] && [ "$(head -n 1 "$binfmt/qemu-$name")" = enabled ] ||
+  name=$(field "$1" 2)
+  if [ ! -e "$binfmt/register" ]; then
+    [ "$(id -u)" -eq 0 ] || { needs_root "$1" "binfmt_misc mounted on $binfmt"; return 1; }
+    mount -t binfmt_misc binfmt_misc "$binfmt" || {
+      echo "cross: binfmt_misc cannot be mounted here: $1 programs cannot run" >&2
+      return 1
+    }
+  fi
+  if [ ! -e "$binfmt/qemu-$name" ] || [ "$(head -n 1 "$binfmt/qemu-$name")" != enabled ]; then
+    [ "$(id -u)" -eq 0 ] || { needs_root "$1" "qemu-$name enabled in binfmt_misc"; return 1; }
     update-binfmts --enable "qemu-$name" || return 1
+  fi
   target_libraries "$1"
 }
 
@@ -144,7 +219,7 @@ esac
 ulimit -c 0
 run_target() {  # TARGET
   target=$1 arch=${1%-time64}
-  triplet=$(field "$arch" 2)
+  triplet=$(triplet "$arch")
   build=$source_dir/build/cross-$target
   mkdir -p "$build"
   if [ "$arch" = amd64 ]; then
@@ -152,7 +227,7 @@ run_target() {  # TARGET
   else
     compiler=$triplet-gcc toolchain=$source_dir/cmake/toolchains/$arch.cmake
   fi
-  [ "$(field "$arch" 3)" = - ] || enable_qemu "$arch" || return 1
+  [ "$(field "$arch" 2)" = - ] || enable_qemu "$arch" || return 1
   check_runs "$target" "$build" "$compiler" || return 1
 
   flags() { DEB_HOST_ARCH=$arch DEB_BUILD_OPTIONS= dpkg-buildflags --get "$1"; }
@@ -179,7 +254,7 @@ run_target() {  # TARGET
 
   cmake -S "$source_dir" -B "$build/tree" "$@" -DBUILD_TESTING=ON -DHALTO_WERROR=ON \
     -DHALTO_LOCALE_DIR="$build/tree/locale" \
-    -DHALTO_TEST_LOCALES="$source_dir/build/cross-locales-$(field "$arch" 4)" \
+    -DHALTO_TEST_LOCALES="$source_dir/build/cross-locales-$(field "$arch" 3)" \
     -DHALTO_HOST_TEST_LOCALES="$source_dir/build/cross-locales-$host_order" &&
     cmake --build "$build/tree" -j "$jobs" &&
     ctest --test-dir "$build/tree" -j "$jobs" --output-on-failure --no-tests=error \
