@@ -1,16 +1,19 @@
 # halto - the tests of a build with another C library than the machine's (HALTO_C_LIBRARY, set
 # by its toolchain file). Here: the programs the command tests start, built with that C library,
-# and the plain test programs. The GoogleTest programs, which need the machine's C++ library,
-# are configured as a tree of their own in host/, built for the machine, and run this tree's
-# programs (tests/command_under_test.cmake); their tests join this tree's test list.
+# and the plain test programs (the exit-time check's contracts, the operand table). The
+# GoogleTest programs, which need the machine's C++ library, are configured as a tree of their
+# own in host/, built for the machine, and run this tree's programs
+# (tests/command_under_test.cmake); their tests join this tree's test list.
 include(ExternalProject)
 
 include(probes/probes.cmake)
 add_test(NAME ${HALTO_C_LIBRARY}.ExitCheckPortable COMMAND exit_check_portable_test)
+include(src/operand_test.cmake)
+add_test(NAME ${HALTO_C_LIBRARY}.Operand COMMAND operand_test)
 add_test(NAME ${HALTO_C_LIBRARY}.binary_links_only_its_c_library
   COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_c_library.sh" "$<TARGET_FILE:halto>"
     "${HALTO_C_LIBRARY}" "$<IF:$<BOOL:${HALTO_STATIC}>,static,dynamic>")
-set_tests_properties(${HALTO_C_LIBRARY}.ExitCheckPortable
+set_tests_properties(${HALTO_C_LIBRARY}.ExitCheckPortable ${HALTO_C_LIBRARY}.Operand
   ${HALTO_C_LIBRARY}.binary_links_only_its_c_library PROPERTIES LABELS ${HALTO_C_LIBRARY})
 
 set(HALTO_HOST_C_COMPILER gcc CACHE STRING "The C compiler of the host test programs")

@@ -78,6 +78,35 @@ TEST_P(CStrtod, ReportsRangeErrors) {
   EXPECT_EQ(errno, 0);
 }
 
+// A nonzero result's range error is decided from the text, whatever the C library said: set
+// for an overflow and for an inexact number too small for a normal double, and otherwise the
+// errno of before the call is kept, a range error of the C library's included.
+TEST_P(CStrtod, RangeErrorsDecidedFromTheText) {
+  const struct {
+    const char *text;
+    bool range_error;
+  } range_rows[] = {
+      {"0x1p1024", true},
+      {"0x1.fffffffffffff7p1023", false},
+      {"0x1.8p-1074", true},
+      {"0x0.fffffffffffff4p-1022", true},    // more bits than a double, some below 2^-1074
+      {"0x0.fffffffffffff0p-1022", false},
+      {"0x0.fffffffffffffcp-1022", false},   // rounded to 53 bits, 2^-1022
+      {"2.2250738585072013e-308", false},    // likewise
+      {"2.2250738585072012e-308", true},
+      {"-4.9e-324", true},
+      {"-0x1p-1074", false},
+      {"nan", false},
+      {"-inf", false},
+  };
+  for (const auto &r : range_rows) {
+    SCOPED_TRACE(r.text);
+    errno = EDOM;
+    c_strtod(r.text, nullptr);
+    EXPECT_EQ(errno, r.range_error ? ERANGE : EDOM);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, CStrtod,
                          testing::Values("C", "de_DE.UTF-8", "fr_FR.UTF-8"),
                          [](const testing::TestParamInfo<const char *> &locale) {
