@@ -1,13 +1,16 @@
 #!/bin/sh
 # Installs from Debian what a build and its tests need and the machine does not have yet, after
 # saying which packages and why: as root directly, otherwise through sudo.
-# Usage: tests/setup.sh [BUILD...]   BUILD: dev (the default), clang, sanitize, fuzz, memcheck,
-#   bench, musl (the musl and static presets), package, fresh-machine (tests/fresh_machine.sh);
+# Usage: tests/setup.sh [--check] [BUILD...]
+#   BUILD: dev (the default), clang, sanitize, fuzz, memcheck, bench, musl (the musl and static
+#   presets), package, fresh-machine (tests/fresh_machine.sh);
 #   `tests/setup.sh && cmake --workflow --preset dev` is the README's test command.
 # What dev needs is the Debian package's Build-Depends (debian/control, where a comment before
 # each package says what it is for), installed with `apt-get build-dep`, which adds
 # build-essential. The other builds are CI's and a developer's extras, listed here.
-# Exits 0 when everything is there, 1 when something could not be installed.
+# --check names what is missing and installs nothing.
+# Exits 0 when everything is there, 1 when something could not be installed (or, with --check,
+# is missing).
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -30,11 +33,13 @@ musl musl-tools      the musl and static builds: the musl C library and the spec
 fresh-machine debootstrap   makes the new Debian root folders that tests/fresh_machine.sh tries
 '
 
+check=no
+if [ "${1:-}" = --check ]; then check=yes; shift; fi
 builds=${*:-dev}
 for build in $builds; do
   case $build in
     dev | clang | sanitize | fuzz | memcheck | bench | musl | package | fresh-machine) ;;
-    *) echo "usage: $0 [dev|clang|sanitize|fuzz|memcheck|bench|musl|package|fresh-machine]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [--check] [dev|clang|sanitize|fuzz|memcheck|bench|musl|package|fresh-machine]..." >&2; exit 2 ;;
   esac
 done
 
@@ -129,6 +134,7 @@ extra_names=$(printf '%s\n' "$extra" | awk '{ printf "%s%s", sep, $1; sep = " " 
 
 echo "setup: $builds needs these Debian packages, which this machine lacks:"
 printf '%s\n' "$missing" | awk '{ package = $1; $1 = ""; printf "  %-18s%s\n", package, $0 }'
+[ "$check" = no ] || exit 1
 if [ "$(id -u)" -eq 0 ]; then
   as_root=
 elif command -v sudo >/dev/null 2>&1; then

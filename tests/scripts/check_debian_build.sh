@@ -12,7 +12,8 @@
 #   they ran in the first build, and the bytes of the package do not depend on them.
 # Needs root (autopkgtest installs the package) and what `tests/setup.sh package` installs.
 # Root may run it in a clone of another user's: git trusts that one repository for the clone
-# alone, and WORK, whatever this script made there, goes to the owner of SOURCE at the end.
+# alone (not through root's own settings), and WORK, with whatever this script made on the way
+# to it, goes to the owner of SOURCE at the end.
 set -eu
 source=$1 work=$2
 status=0
@@ -27,7 +28,11 @@ if [ "$(id -u)" -eq 0 ] && [ "$owner" != 0:0 ]; then
   trap 'chown -R "$owner" "$made"' EXIT
 fi
 real_source=$(cd "$source" && pwd -P)
-git -c safe.directory="$real_source" clone --quiet --no-hardlinks "$source" "$work/halto"
+# git serves a clone only from a repository of the caller's or one it is told to trust, and it
+# reads that from a global configuration alone: this clone's own, which trusts SOURCE.
+git config --file "$work/gitconfig" --add safe.directory "$real_source"
+git config --file "$work/gitconfig" --add safe.directory "$real_source/.git"
+GIT_CONFIG_GLOBAL=$work/gitconfig git clone --quiet --no-hardlinks "$source" "$work/halto"
 echo "check_debian_build: building $(git -C "$work/halto" log -1 --format='%h %s')"
 cd "$work/halto"
 version=$(dpkg-parsechangelog -S Version)
