@@ -1,4 +1,4 @@
-// halto tests - quoted text read back by real readers: dash, bash and the C compiler.
+// halto tests - quoted text read back by real readers: dash, bash, and the C and C++ compilers.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -171,8 +171,8 @@ bool bash_misreads_in_gb18030(const std::string &text) {
   return false;
 }
 
-// A C or C++ compiler the C judges run, from the system's own folder: C text is C++ text too,
-// and the two languages' compilers differ in the escapes they know.
+// A compiler the C judges run, from /usr/bin. The judge program is C and C++ alike, and the
+// two languages' compilers know different escapes: each compiles it in its own language.
 struct judge_compiler {
   const char *name;
   bool cxx;                       // compiles the judge program as C++
