@@ -84,6 +84,13 @@ interrupting_alarm::interrupting_alarm(long first_ms, long every_ms) {
 
 interrupting_alarm::~interrupting_alarm() {
   arm_timer(0, 0);
+  // A signal of the timer may still be pending after it is disarmed (valgrind delivers signals
+  // late, and so does a loaded machine): ignoring SIGALRM discards it before the previous
+  // action, the default one that ends the process, comes back.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGALRM, &ignore, nullptr);
   sigaction(SIGALRM, &previous_action, nullptr);
 }
 
