@@ -99,7 +99,7 @@ have=$(available)
 # architecture qualifier (:any, :native).
 satisfied() {  # ENTRY
   printf '%s\n' "$1" | tr '|' '\n' |
-    sed 's/<[^>]*>//g; s/\[[^]]*\]//g; s/^\( *[^ :(]*\):[a-z]*/\1/; s/[()]/ /g' |
+    sed 's/<[^>]*>//g; s/\[[^]]*\]//g; s/^\( *[^ :(]*\):[a-z]*/\1/; s/( *\([<>=]*\) */ \1 /; s/)/ /' |
     { while read -r name relation version; do
         for found in $(printf '%s\n' "$have" | awk -v name="$name" '$1 == name { print $2 }'); do
           [ -n "$relation" ] || exit 0

@@ -40,6 +40,8 @@ package() {  # NAME ARCHITECTURE VERSION [STATUS [MULTI-ARCH [PROVIDES]]]
 cases='
 met     tool-new
 met     tool-new (>= 3.25)
+met     tool-new (>=3.25)
+tool-old tool-old (>=3.25)
 met     tool-new (= 3.31.6-2)
 met     tool-new (<< 3.31.7)
 tool-new tool-new (<< 3.31.6-2)
