@@ -7,8 +7,10 @@
 # hold, each by the first of its alternatives, and no other. Exits 77 (skipped) without dpkg.
 set -eu
 setup=$1 work=$2
-command -v dpkg-query > /dev/null 2>&1 && command -v dpkg > /dev/null 2>&1 ||
-  { echo "check_setup: skipped: no dpkg-query and dpkg on this machine"; exit 77; }
+if ! command -v dpkg-query > /dev/null 2>&1 || ! command -v dpkg > /dev/null 2>&1; then
+  echo "check_setup: skipped: no dpkg-query and dpkg on this machine"
+  exit 77
+fi
 native=$(dpkg --print-architecture)
 foreign=s390x
 [ "$native" != s390x ] || foreign=amd64
@@ -67,7 +69,7 @@ absent  absent
 '
 control() {  # the cases' entries, each after a comment
   printf 'Source: cases\nBuild-Depends:\n'
-  printf '%s\n' "$cases" | while read -r expect entry; do
+  printf '%s\n' "$cases" | while read -r _ entry; do
     [ -n "$entry" ] || continue
     printf '# the case %s\n %s,\n' "$entry" "$entry"
   done
