@@ -92,7 +92,8 @@ scaled_number scaled_hexadecimal(const char *p, const char *end) {
   for (; p != m.end; ++p) {
     if (*p == '.') continue;
     unsigned d = static_cast<unsigned>(digit_value(*p));
-    long long lowest_bit = 4 * (m.whole_digits - 1 - index) + binary_exponent;
+    long long lowest_bit =
+        4 * (static_cast<long long>(m.whole_digits) - 1 - index) + binary_exponent;
     ++index;
     if (d == 0) continue;
     if (lowest_bit >= units_bits - 4) {
@@ -122,7 +123,7 @@ scaled_number scaled_decimal(const char *p, const char *end) {
   for (; p != m.end; ++p) {
     if (*p == '.') continue;
     int d = *p - '0';
-    long long place = index + 1 - m.whole_digits - decimal_exponent;
+    long long place = static_cast<long long>(index) + 1 - m.whole_digits - decimal_exponent;
     ++index;
     if (d == 0) continue;
     if (place <= 0)

@@ -1,6 +1,7 @@
 // halto tests - an operand read as seconds: the number, the not-negative rule, the suffixes,
 // and the range of a double. A plain program (support/plain_check.h), so that a build with
 // another C library runs the same table against its own conversion.
+#include <float.h>
 #include <math.h>
 #include <stdio.h>
 
@@ -66,44 +67,44 @@ void number_then_at_most_one_suffix() {
 void range_of_a_double() {
   const row rows[] = {
       // Overflows, in decimal and in hexadecimal: the largest double is 0x1.fffffffffffffp1023,
-      // and the number halfway to 2^1024 rounds up to it.
+      // and the number halfway from it to 2^1024 rounds up to 2^1024, beyond the range.
       {"1e309", invalid},
       {"0x1p1024", invalid},
       {"0x1.fffffffffffff8p1023", invalid},
-      {"0x1.fffffffffffff7ffp1023", 0x1.fffffffffffffp1023},
-      {"1.7976931348623157e308", 0x1.fffffffffffffp1023},
+      {"0x1.fffffffffffff7ffp1023", DBL_MAX},
+      {"1.7976931348623157e308", DBL_MAX},
       {"-0x1p1024", invalid},
       // Below the smallest normal double: exact ones are waits, inexact ones are refused.
-      {"0x0.8p-1022", 0x1p-1023},
-      {"0x1p-1074", 0x1p-1074},
-      {"0x3p-1074s", 0x3p-1074},
+      {"0x0.8p-1022", DBL_MIN / 2},
+      {"0x1p-1074", DBL_TRUE_MIN},
+      {"0x3p-1074s", 3 * DBL_TRUE_MIN},
       {"0x1.8p-1074", invalid},
       {"0x1.4p-1074", invalid},
       {"4.9406564584124654e-324", invalid},
       {"4.9e-324", invalid},
       {"3e-324", invalid},
       {"2.5e-324", invalid},
-      {SMALLEST_SUBNORMAL_BUT_25 "25e-324", 0x1p-1074},     // exactly 2^-1074
+      {SMALLEST_SUBNORMAL_BUT_25 "25e-324", DBL_TRUE_MIN},  // exactly 2^-1074
       {SMALLEST_SUBNORMAL_BUT_25 "2e-324", invalid},        // a little below it
-      {SMALLEST_SUBNORMAL_BUT_25 "250000e-324", 0x1p-1074},
+      {SMALLEST_SUBNORMAL_BUT_25 "250000e-324", DBL_TRUE_MIN},
       {SMALLEST_SUBNORMAL_BUT_25 "250001e-324", invalid},
       // More bits than a double holds, the ones below 2^-1074 not all zero.
       {"0x0.fffffffffffff4p-1022", invalid},
       {"0x418050848a821c4p-1102", invalid},
-      {"0x0.fffffffffffff0000p-1022", 0x0.fffffffffffffp-1022},
-      // Next to the smallest normal double, 2^-1022: halfway between it and the 53-bit number
-      // below it, 2^-1022 - 2^-1076, rounds to it; anything below that is refused.
-      {"0x0.fffffffffffffcp-1022", 0x1p-1022},
+      {"0x0.fffffffffffff0000p-1022", DBL_MIN - DBL_TRUE_MIN},
+      // Next to the smallest normal double, 2^-1022: halfway between it and the largest 53-bit
+      // number below it, 2^-1022 - 2^-1076, rounds to it; anything below that is refused.
+      {"0x0.fffffffffffffcp-1022", DBL_MIN},
       {"0x0.fffffffffffffbffp-1022", invalid},
-      {"2.2250738585072013e-308", 0x1p-1022},   // 2^-1022 - 8.4e-325
-      {"2.2250738585072012e-308", invalid},     // 2^-1022 - 1.8e-324
-      {"2.2250738585072014e-308", 0x1p-1022},   // just above it
+      {"2.2250738585072013e-308", DBL_MIN},  // 2^-1022 - 8.3e-325
+      {"2.2250738585072012e-308", invalid},  // 2^-1022 - 1.8e-324
+      {"2.2250738585072014e-308", DBL_MIN},  // just above it
       {"2.2250738585072011e-308", invalid},
       {"2.225073858507201e-308", invalid},
       // Underflows to zero: a zero wait.
       {"2.4703282292062327e-324", 0},  // just below 2^-1075, half the smallest subnormal
       {"0x1p-1075", 0},  // halfway, rounds to the even zero
-      {"0x1.0000000001p-1075", invalid},
+      {"0x1.0000000001p-1075", invalid},  // just above halfway: 2^-1074, inexact
       {"1e-99999999999999999999", 0},
       {"0x1p-99999999999999999999", 0},
       {"1e99999999999999999999", invalid},
