@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include "close_stream.h"
 #include "error_reporter.h"
@@ -64,6 +65,28 @@ void read_to_end(FILE *f) {
   }
 }
 
+// Puts standard input on the file at `path`, at its start, and returns what
+// restore_standard_input needs to put back the standard input the program had (-1: none).
+int standard_input_on_file() {
+  const int saved = dup(STDIN_FILENO);  // -1: standard input is closed
+  const int file = open(path, O_RDONLY);
+  PLAIN_CHECK(file >= 0);
+  if (file > STDIN_FILENO) {  // 0: it took the place of the closed standard input
+    PLAIN_CHECK_EQ(dup2(file, STDIN_FILENO), STDIN_FILENO);
+    close(file);
+  }
+  return saved;
+}
+
+void restore_standard_input(int saved) {
+  if (saved >= 0) {
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+  } else {
+    close(STDIN_FILENO);
+  }
+}
+
 void fclose_writes_pending_output() {
   FILE *f = fopen(path, "w");
   PLAIN_CHECK(f != nullptr);
@@ -75,6 +98,8 @@ void fclose_writes_pending_output() {
   PLAIN_CHECK(file_holds("pending bytes"));
 }
 
+// The failed flush discards the buffer, so fclose itself then succeeds: only the kept errno
+// tells that the output was lost.
 void fclose_reports_failed_flush() {
   FILE *f = fopen("/dev/full", "w");
   PLAIN_CHECK(f != nullptr);
@@ -106,7 +131,9 @@ bool read_then_close(FILE *f, int bytes_read, int pushed_back) {
 
 // The descriptor's position, seen through a duplicate that shares it, must be where the reader
 // stands, not where the read buffer ended: what the next reader of it gets is the rest of the
-// file. Standard input too, as in `{ prog; cat; } < file`, closed in a child of its own.
+// file. Standard input too, as in `{ prog; cat; } < file`, closed in a child of its own. The
+// program's standard input stands on a file of its own meanwhile: the close must leave every
+// other descriptor where it was.
 void fclose_gives_back_unread_input() {
   struct read_case {
     const char *name;
@@ -123,6 +150,7 @@ void fclose_gives_back_unread_input() {
   };
   const char content[] = "hello world";
   write_file(content);
+  const int saved_stdin = standard_input_on_file();
   const bool placements[] = {false, true};  // on another descriptor, on standard input
   for (const read_case &c : cases) {
     for (bool on_standard_input : placements) {
@@ -131,21 +159,19 @@ void fclose_gives_back_unread_input() {
                on_standard_input ? "standard input in a child" : "another descriptor");
       plain_current_detail = detail;
       int fd = open(path, O_RDONLY);
-      PLAIN_CHECK(fd >= 0);
-      if (fd < 0) return;
+      PLAIN_CHECK(fd > STDIN_FILENO);
+      if (fd <= STDIN_FILENO) break;
       int shared = dup(fd);
       if (!on_standard_input) {
         FILE *f = fdopen(fd, "r");
         PLAIN_CHECK(f != nullptr);
-        if (f == nullptr) return;
+        if (f == nullptr) break;
         PLAIN_CHECK(read_then_close(f, c.bytes_read, c.pushed_back));
       } else {
         pid_t pid = fork();
         if (pid == 0) {
-          if (fd != STDIN_FILENO) {  // it is where standard input was closed
-            dup2(fd, STDIN_FILENO);
-            close(fd);
-          }
+          dup2(fd, STDIN_FILENO);
+          close(fd);
           close(shared);
           _exit(read_then_close(stdin, c.bytes_read, c.pushed_back) ? 0 : 1);
         }
@@ -156,14 +182,17 @@ void fclose_gives_back_unread_input() {
       }
       PLAIN_CHECK_EQ(lseek(shared, 0, SEEK_CUR), c.position);
       PLAIN_CHECK(reads_on(shared, content + c.position));
+      PLAIN_CHECK_EQ(lseek(STDIN_FILENO, 0, SEEK_CUR), 0);
       close(shared);
     }
   }
+  restore_standard_input(saved_stdin);
 }
 
 void fclose_of_reading_pipe() {
   const bool push_backs[] = {false, true};
   for (bool push_back : push_backs) {
+    plain_current_detail = push_back ? "with pushed-back input" : "with unread input";
     FILE *f = pipe_reader("abc");
     PLAIN_CHECK(f != nullptr);
     if (f == nullptr) return;
@@ -244,14 +273,20 @@ void fflush_of_null_flushes_every_output_stream() {
 
 void fseeko_after_end_of_file_seeks_descriptor() {
   struct seek_case {
+    const char *name;
     off_t offset;
     int whence;
     off_t position;
     int next;
   };
-  const seek_case cases[] = {{1, SEEK_SET, 1, 'e'}, {-2, SEEK_END, 3, 'l'}, {-1, SEEK_CUR, 4, 'o'}};
+  const seek_case cases[] = {
+      {"from the start", 1, SEEK_SET, 1, 'e'},
+      {"from the end", -2, SEEK_END, 3, 'l'},
+      {"from the current position", -1, SEEK_CUR, 4, 'o'},
+  };
   write_file("hello");
   for (const seek_case &c : cases) {
+    plain_current_detail = c.name;
     FILE *f = fopen(path, "r");
     PLAIN_CHECK(f != nullptr);
     if (f == nullptr) return;
@@ -308,14 +343,7 @@ void fseeko_of_stream_without_descriptor() {
       {"read to the end", -1, EOF},
   };
   write_file("hello world");
-  const int saved_stdin = dup(STDIN_FILENO);  // -1: standard input is closed
-  const int file = open(path, O_RDONLY);
-  PLAIN_CHECK(file >= 0);
-  if (file < 0) return;
-  if (file != STDIN_FILENO) {
-    PLAIN_CHECK_EQ(dup2(file, STDIN_FILENO), STDIN_FILENO);
-    close(file);
-  }
+  const int saved_stdin = standard_input_on_file();
   for (const memory_case &c : cases) {
     plain_current_detail = c.name;
     char fixed[] = "abcdef";
@@ -343,18 +371,14 @@ void fseeko_of_stream_without_descriptor() {
     }
     fclose(f);
   }
-  if (saved_stdin >= 0) {
-    dup2(saved_stdin, STDIN_FILENO);
-    close(saved_stdin);
-  } else {
-    close(STDIN_FILENO);
-  }
+  restore_standard_input(saved_stdin);
 }
 
 // Buffered input, pushed-back input and pending output all live in the stream, not in the
 // descriptor: a seek must account for them.
 void fseeko_with_buffered_data() {
   struct buffered_case {
+    const char *name;
     void (*prepare)(FILE *);
     off_t offset;
     int whence;
@@ -362,21 +386,24 @@ void fseeko_with_buffered_data() {
     const char *content;  // of the file once closed
   };
   const buffered_case cases[] = {
-      {[](FILE *f) { getc(f); }, 4, SEEK_SET, 'o', "hello"},
-      {[](FILE *f) {
+      {"unread input in the buffer", [](FILE *f) { getc(f); }, 4, SEEK_SET, 'o', "hello"},
+      {"pushed-back input",
+       [](FILE *f) {
          read_to_end(f);
          ungetc('Z', f);
        },
        0, SEEK_CUR, 'o', "hello"},
-      {[](FILE *f) {
+      {"pushed-back input read again",
+       [](FILE *f) {
          getc(f);
          ungetc('Z', f);
          getc(f);
        },
        0, SEEK_SET, 'h', "hello"},
-      {[](FILE *f) { fputs("HE", f); }, 1, SEEK_SET, 'E', "HEllo"},
+      {"pending output", [](FILE *f) { fputs("HE", f); }, 1, SEEK_SET, 'E', "HEllo"},
   };
   for (const buffered_case &c : cases) {
+    plain_current_detail = c.name;
     write_file("hello");
     FILE *f = fopen(path, "r+");
     PLAIN_CHECK(f != nullptr);
@@ -424,6 +451,16 @@ FILE *with_data(FILE *f) {
   return f;
 }
 
+// A C library may hold wide output in a buffer of its own, apart from the bytes: output
+// pending there is pending output too.
+FILE *with_wide_data(FILE *f) {
+  if (f != nullptr) {
+    fwide(f, 1);
+    fputws(L"hello", f);
+  }
+  return f;
+}
+
 FILE *flushed(FILE *f) {
   if (f != nullptr) fflush(f);
   return f;
@@ -451,6 +488,8 @@ void close_stream_decides() {
        [] { return descriptor_closed(fopen("/dev/null", "w")); }, 0, 0},
       {"descriptor gone, output pending",
        [] { return with_data(descriptor_closed(fopen("/dev/null", "w"))); }, EOF, EBADF},
+      {"descriptor gone, wide output pending",
+       [] { return with_wide_data(descriptor_closed(fopen("/dev/null", "w"))); }, EOF, EBADF},
       {"close fails with EIO, nothing written", [] { return open_sink(0, EIO); }, EOF, EIO},
       {"close fails with EBADF, nothing written", [] { return open_sink(0, EBADF); }, 0, 0},
       {"close fails with EBADF after output was written",
