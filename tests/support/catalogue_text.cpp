@@ -48,15 +48,17 @@ std::string catalogue_file_text(const std::string &path, const std::string &msgi
   };
   bool big_endian = word_at(0, true) == magic;
   if (!big_endian && word_at(0, false) != magic) return msgid;
-  auto word = [&](size_t at) -> uint64_t {
-    return at + 4 <= data.size() ? word_at(at, big_endian) : UINT32_MAX;
+  // Offsets are 64-bit here, whatever size_t is: a word past the end of the file reads as
+  // UINT32_MAX, which no check below accepts.
+  auto word = [&](uint64_t at) -> uint64_t {
+    return at + 4 <= data.size() ? word_at(static_cast<size_t>(at), big_endian) : UINT32_MAX;
   };
   const uint64_t count = word(8), originals = word(12), translations = word(16);
   // A string of the table at `table`, entry `i`: its length and offset; empty past the end.
   auto string_at = [&](uint64_t table, uint64_t i, std::string &out) {
     const uint64_t length = word(table + 8 * i), offset = word(table + 8 * i + 4);
     if (offset > data.size() || length > data.size() - offset) return false;
-    out = data.substr(offset, length);
+    out = data.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
     return true;
   };
   for (uint64_t i = 0; i < count; ++i) {
