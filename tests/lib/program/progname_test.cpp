@@ -2,8 +2,10 @@
 #include "progname.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -87,14 +89,38 @@ TEST_F(ProgramName, LooksOnlyInsideTheArgument) {
   EXPECT_EQ(program_invocation_short_name, unchanged);
 }
 
-TEST(ProgramNameDeathTest, ANullArgvZeroWritesTheFixedMessageAndAborts) {
+// The child's standard error is a descriptor of its parent's made over: each test runs with
+// standard error open, on /dev/null where this program started with it closed, and closed
+// again at the end. A pipe made while it is closed could take its place and be closed under
+// the child's writes.
+class ProgramNameDeathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    opened_ = fcntl(STDERR_FILENO, F_GETFD) == -1;
+    if (!opened_) return;
+    const int fd = open("/dev/null", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    if (fd != STDERR_FILENO) {
+      ASSERT_EQ(dup2(fd, STDERR_FILENO), STDERR_FILENO);
+      close(fd);
+    }
+  }
+  void TearDown() override {
+    if (opened_) close(STDERR_FILENO);
+  }
+
+ private:
+  bool opened_ = false;
+};
+
+TEST_F(ProgramNameDeathTest, ANullArgvZeroWritesTheFixedMessageAndAborts) {
   EXPECT_EXIT(set_program_name(nullptr), testing::KilledBySignal(SIGABRT),
               "^A NULL argv\\[0\\] was passed through an exec system call\\.\n" AFTER_ABORT);
 }
 
 // The same, byte for byte: the message and nothing after it, not even a NUL, which the
 // pattern above cannot see; nothing on standard output.
-TEST(ProgramNameDeathTest, ANullArgvZeroWritesExactlyTheMessage) {
+TEST_F(ProgramNameDeathTest, ANullArgvZeroWritesExactlyTheMessage) {
   const std::string message = "A NULL argv[0] was passed through an exec system call.\n";
   child_call_result r = call_in_child([] { set_program_name(nullptr); });
   EXPECT_FALSE(r.exited) << "exit status " << r.status;
