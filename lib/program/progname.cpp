@@ -8,8 +8,8 @@
 const char *invocation_name = nullptr;
 
 // Written out rather than taken from the C library: strrchr and strncmp would each cost every
-// start a run-time symbol lookup of about 850 instructions, far more than these loops (what the
-// start binds is checked against tests/scripts/imported_functions.txt).
+// start a run-time symbol lookup, far more than these loops (what one costs, and what the start
+// binds, is in tests/scripts/imported_functions.txt).
 static const char *last_slash(const char *text) {
   const char *slash = nullptr;
   for (; *text != '\0'; ++text)

@@ -1,7 +1,7 @@
 // halto - stream state, read from the stream record itself where the C library's record is
 // known, and through <stdio_ext.h> elsewhere. Each C-library accessor used in place of a field
-// would cost its first caller a run-time symbol lookup, about 850 instructions, at every start
-// (what the start binds is checked against tests/scripts/imported_functions.txt).
+// would cost its first caller a run-time symbol lookup at every start (what one costs, and what
+// the start binds, is in tests/scripts/imported_functions.txt).
 #include "stream_fields.h"
 
 #include <errno.h>

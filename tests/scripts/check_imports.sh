@@ -58,7 +58,6 @@ compare() {
       failed = 1
     }
     END {
-      # Each new import costs its first call a run-time symbol lookup of about 850 instructions.
       for (f in imported) if (!(f in listed)) report("1", "imported, and not in " list, f)
       for (f in bound) if (!(f in starts)) report("3", "bound by " run ", and not marked start", f)
       for (f in starts) if (!(f in bound)) report("3", "marked start, and not bound by " run, f)
