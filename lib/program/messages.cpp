@@ -7,19 +7,17 @@
 
 // The set-up that defer_messages put off; the domain is null once it has run, or when nothing
 // is put off.
-static const char *deferred_domain = nullptr;
+const char *deferred_text_domain = nullptr;
 static const char *deferred_folder = nullptr;
 
 void defer_messages(const char *domain, const char *folder) {
-  deferred_domain = domain;
+  deferred_text_domain = domain;
   deferred_folder = folder;
 }
 
-void prepare_messages() {
-  if (deferred_domain == nullptr) [[likely]]
-    return;
-  const char *domain = deferred_domain;
-  deferred_domain = nullptr;
+void run_deferred_messages() {
+  const char *domain = deferred_text_domain;
+  deferred_text_domain = nullptr;
   int saved_errno = errno;  // the set-up may run between a failure and its report
   setlocale(LC_ALL, "");
   bindtextdomain(domain, deferred_folder);

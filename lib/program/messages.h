@@ -11,19 +11,18 @@
 /// Both texts are kept, not copied.
 void defer_messages(const char *domain, const char *folder);
 
-/// The gate in front of everything that depends on the user's locale: the first call after
-/// defer_messages() runs the set-up put off there; any other call does nothing. errno is left
-/// unchanged, so a failure can be reported with its own errno after the set-up.
-///
-/// The gate relies on every such step passing it first, on the one thread:
-/// - translate() calls it, so every translated text, and the C library's text for an errno that
-///   the error reporter prints after it, is in the user's language;
-/// - quote() asks translate() for the quotation marks before it asks anything else of the
-///   locale (its character set), so a quoted name follows the locale too;
-/// - the command calls it itself before getopt_long() whenever an argument begins with '-',
-///   since getopt_long's diagnostics are translated by the C library, not by translate().
-/// Numbers are read in a C locale of their own (c_strtod) and never need it.
-void prepare_messages();
+// The gate's state and its slow path, for the inline test below alone.
+extern const char *deferred_text_domain;  // not null while a set-up is put off
+void run_deferred_messages();
+
+/// The gate in front of the user's locale: the first call after defer_messages() runs the
+/// set-up put off there; any other call only tests one variable, so each reader of the locale
+/// passes it on every read. errno is left unchanged, so a failure can be reported with its own
+/// errno after the set-up. One thread only.
+inline void prepare_messages() {
+  if (deferred_text_domain != nullptr) [[unlikely]]
+    run_deferred_messages();
+}
 
 /// prepare_messages(), then the catalogue's translation of `text` in the current text domain
 /// for LC_MESSAGES, or `text` itself when there is none. The result must not be modified or

@@ -8,6 +8,8 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include "messages.h"
+
 namespace {
 
 constexpr size_t invalid = static_cast<size_t>(-1);
@@ -39,6 +41,7 @@ bool special_to_shell_inside(unsigned char b) {
 }  // namespace
 
 char_sequence char_sequence_at(const unsigned char *input, size_t n, size_t i) {
+  prepare_messages();
   if (MB_CUR_MAX == 1) return {1, isprint(input[i]) != 0, false};
   char_sequence s = {0, true, false};
   mbstate_t state;

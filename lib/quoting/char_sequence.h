@@ -13,10 +13,11 @@ struct char_sequence {
 };
 
 /// The sequence that begins at input[i], a byte other than NUL, of the `n` bytes at `input`,
-/// in the encoding of LC_CTYPE. Where characters are single bytes it is that byte, printable as
-/// isprint says. A character cut off by the end of the input, or by a NUL, runs up to it and is
-/// not printable; bytes that no further byte could make a character are invalid instead, and
-/// an invalid first byte is a sequence of one unprintable byte. May change errno.
+/// in the encoding of LC_CTYPE, after the locale's deferred set-up (prepare_messages). Where
+/// characters are single bytes it is that byte, printable as isprint says. A character cut off
+/// by the end of the input, or by a NUL, runs up to it and is not printable; bytes that no
+/// further byte could make a character are invalid instead, and an invalid first byte is a
+/// sequence of one unprintable byte. May change errno.
 char_sequence char_sequence_at(const unsigned char *input, size_t n, size_t i);
 
 #endif  // HALTO_CHAR_SEQUENCE_H

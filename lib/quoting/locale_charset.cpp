@@ -8,6 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "messages.h"
 #include "rpl_fclose.h"
 #include "settings.h"
 
@@ -112,6 +113,7 @@ bool names_encoding(const char *name, const char *expected) {
 }
 
 const char *locale_charset() {
+  prepare_messages();
   if (!charset_aliases_read) {
     const char *directory = getenv("CHARSETALIASDIR");
     if (directory == nullptr || *directory == '\0') directory = alias_directory_default;

@@ -2,9 +2,10 @@
 #ifndef HALTO_LOCALE_CHARSET_H
 #define HALTO_LOCALE_CHARSET_H
 
-/// The encoding name of LC_CTYPE, mapped through the charset alias file (read once per process
-/// from $CHARSETALIASDIR or the default folder); "ASCII" when the name is empty. Never null.
-/// The result must not be modified or freed. May change errno.
+/// The encoding name of LC_CTYPE, after the locale's deferred set-up (prepare_messages), mapped
+/// through the charset alias file (read once per process from $CHARSETALIASDIR or the default
+/// folder); "ASCII" when the name is empty. Never null. The result must not be modified or
+/// freed. May change errno.
 const char *locale_charset();
 
 /// Reads `directory`/charset.alias: entries of two words, ALIAS and CANONICAL (at most 50 bytes

@@ -12,6 +12,11 @@ add_executable(close_stdout_probe probes/close_stdout_probe.cpp)
 target_link_libraries(close_stdout_probe PRIVATE halto_lib halto_product_flags)
 halto_link_with_c_driver(close_stdout_probe)
 
+# Reads the locale with its set-up put off as halto puts it off, before any translated text.
+add_executable(deferred_locale_probe probes/deferred_locale_probe.cpp)
+target_link_libraries(deferred_locale_probe PRIVATE halto_lib halto_product_flags)
+halto_link_with_c_driver(deferred_locale_probe)
+
 # The exit-time check's and the stream wrappers' contracts, and the error reporter's, through
 # the public stream functions alone, in a plain program linked like halto.
 add_library(plain_check STATIC support/plain_check.cpp)
