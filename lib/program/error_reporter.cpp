@@ -7,7 +7,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "messages.h"
+
 void error(int status, int errnum, const char *format, ...) {
+  prepare_messages();  // strerror speaks the language of the user's locale
   // Standard output may be closed already (the exit-time check reports after closing it):
   // the standard streams are static objects, never freed, and a closed one holds nothing.
   fflush(stdout);
