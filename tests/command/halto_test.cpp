@@ -13,6 +13,7 @@
 #include "expected_texts.h"
 #include "subprocess.h"
 #include "temp_folder.h"
+#include "time_scale.h"
 
 namespace {
 
@@ -24,6 +25,16 @@ const std::string hint = try_help();
 process_options in_english(std::vector<std::string> env) {
   env.push_back("LANGUAGE=en");
   return {.env = std::move(env)};
+}
+
+// A run that must end without waiting is given operands whose wait would last ten minutes or
+// more, and is timed against a bound far below that and far above the slowest start (halto
+// under valgrind on a busy machine takes seconds to start). Its child is killed at twice the
+// bound, so a wait that takes place breaks the bound unmistakably.
+constexpr double no_wait_bound = 60;
+
+process_options without_a_wait(std::vector<std::string> env) {
+  return {.env = std::move(env), .timeout_seconds = 2 * no_wait_bound};
 }
 
 std::string joined(const std::vector<std::string> &args) {
@@ -102,14 +113,14 @@ TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
   const std::string test_locales = std::string("LOCPATH=") + HALTO_TEST_LOCALES;
   const std::string made_locales = "LOCPATH=" + folder;
 
-  const char german[] = "Aufruf: halto ZAHL[SUFFIX]...";
-  const char french[] = "Utilisation\u00a0: halto NOMBRE[SUFFIXE]...";
+  const char german[] = "de_DE.UTF-8";
+  const char french[] = "fr_FR.UTF-8";
   struct row {
     std::vector<std::string> env;
     bool translation_line;
-    // With musl, which ignores LANGUAGE, the first line of the help where the message locale
-    // has a catalogue; null where the help is the English one there too.
-    const char *musl_first_line;
+    // With musl, which ignores LANGUAGE, the message locale where it has a catalogue, whose
+    // help begins with its own first line; null where the help is the English one there too.
+    const char *musl_messages;
   };
   const row rows[] = {
       {{"PATH=/usr/bin:/bin"}, true, nullptr},
@@ -129,11 +140,19 @@ TEST(Command, TheTranslationLineOnlyOutsideEnglishMessageLocales) {
   };
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.env));
-    process_result result = run_halto({"--help"}, in_english(r.env));
+    process_options options = in_english(r.env);
+    options.build_catalogues = true;
+    process_result result = run_halto({"--help"}, options);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    if (halto_on_musl && r.musl_first_line != nullptr) {
-      const std::string first_line = r.musl_first_line;
+    if (halto_on_musl && r.musl_messages != nullptr) {
+      // The usage text is the help's beginning up to its first blank line, "%s" for the name.
+      const std::string help = help_text("%s", false);
+      std::string first_line =
+          catalogue_text(r.musl_messages, help.substr(0, help.find("\n\n") + 2));
+      first_line.erase(first_line.find('\n'));
+      for (size_t name; (name = first_line.find("%s")) != std::string::npos;)
+        first_line.replace(name, 2, "halto");
       EXPECT_EQ(result.out.substr(0, first_line.size() + 1), first_line + "\n");
       EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'),
                 r.translation_line ? 15 : 14);
@@ -163,7 +182,8 @@ TEST(Command, VersionBanner) {
 }
 
 // Anything that looks like an option, other than a sole --help or --version, is refused by
-// getopt (its own wording, in the C locale here), then the hint; there is no wait.
+// getopt (its own wording, in the C locale here), then the hint; there is no wait, not even
+// for the operands of ten minutes beside the options.
 TEST(Command, OptionsAreRefused) {
   struct row {
     std::vector<std::string> args;
@@ -187,22 +207,22 @@ TEST(Command, OptionsAreRefused) {
        "halto: unrecognized option: -\n"},
       {{"--version", "--version"}, "halto: invalid option -- '-'\n",
        "halto: unrecognized option: -\n"},
-      {{"--help", "5"}, "halto: invalid option -- '-'\n",
+      {{"--help", "600"}, "halto: invalid option -- '-'\n",
        "halto: unrecognized option: -\n"},
-      {{"5", "--version"}, "halto: invalid option -- '-'\n",
+      {{"600", "--version"}, "halto: invalid option -- '-'\n",
        "halto: unrecognized option: -\n"},
-      {{"5", "-1"}, "halto: invalid option -- '1'\n",
+      {{"600", "-1"}, "halto: invalid option -- '1'\n",
        "halto: unrecognized option: 1\n"},  // after an operand too
-      {{"5", "x", "-s"}, "halto: invalid option -- 's'\n",
+      {{"600", "x", "-s"}, "halto: invalid option -- 's'\n",
        "halto: unrecognized option: s\n"},  // before any operand is judged
   };
   for (const row &r : rows) {
     SCOPED_TRACE(joined(r.args));
-    process_result result = run_halto(r.args, {.env = locale_env("C")});
+    process_result result = run_halto(r.args, without_a_wait(locale_env("C")));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, (halto_on_musl ? r.musl_diagnostic : r.diagnostic) + hint);
-    EXPECT_LT(result.seconds, 2);
+    EXPECT_LT(result.seconds, no_wait_bound);
   }
 }
 
@@ -336,7 +356,8 @@ TEST(Command, InvalidOperandsAreReported) {
 }
 
 TEST(Command, EveryInvalidOperandGetsItsOwnLineThenOneHint) {
-  process_result r = run_halto({"1", "x", "2", "5S", "", "3", "1,5", "0.5"}, {.env = locale_env("C")});
+  process_result r = run_halto({"100", "x", "200", "5S", "", "300", "1,5", "0.5"},
+                               without_a_wait(locale_env("C")));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
@@ -345,31 +366,34 @@ TEST(Command, EveryInvalidOperandGetsItsOwnLineThenOneHint) {
             "halto: invalid time interval ''\n"
             "halto: invalid time interval '1,5'\n" +
                 hint);
-  EXPECT_LT(r.seconds, 2);  // the valid ones add up to 6.5 seconds: no wait took place
+  EXPECT_LT(r.seconds, no_wait_bound);  // the valid ones add up to 600.5 s: no wait took place
 }
 
+// Operands that add up to no time at all (CommandWait.ZeroWaitsAskForNoTime shows the wait
+// they ask for).
+const std::vector<std::string> zero_waits[] = {
+    {"--"},
+    {"--", "-0"},
+    {"--", "-0.0e5d"},
+    {"0"},
+    {"0s", "0m", "0h", "0d"},
+    {"0x0"},
+    {"1e-400"},
+    {"1e-400d"},
+    {"--", "-1e-400"},  // below zero, but it rounds to -0, which is no wait
+    {" \t0"},
+    {"0", "--"},
+    {".0", "0."},
+};
+
 TEST(Command, ZeroWaitsEndAtOnce) {
-  const std::vector<std::string> rows[] = {
-      {"--"},
-      {"--", "-0"},
-      {"--", "-0.0e5d"},
-      {"0"},
-      {"0s", "0m", "0h", "0d"},
-      {"0x0"},
-      {"1e-400"},
-      {"1e-400d"},
-      {"--", "-1e-400"},  // below zero, but it rounds to -0, which is no wait
-      {" \t0"},
-      {"0", "--"},
-      {".0", "0."},
-  };
-  for (const std::vector<std::string> &args : rows) {
+  for (const std::vector<std::string> &args : zero_waits) {
     SCOPED_TRACE(joined(args));
     process_result r = run_halto(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_LT(r.seconds, 0.5);
+    EXPECT_LT(r.seconds, 0.5 * time_scale());
   }
 }
 
@@ -388,38 +412,41 @@ TEST(Command, WaitsForTheSumOfItsOperands) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_GE(result.seconds, r.seconds);
-    EXPECT_LT(result.seconds, r.seconds + 0.4);
+    EXPECT_LT(result.seconds, r.seconds + 0.4 * time_scale());
   }
+}
+
+// What musl, whose gettext reads no LANGUAGE, writes before and after the bad operand where
+// the message locale is `locale`: the text of its catalogue (English where it leaves one
+// untranslated), "halto" in place of the program's name.
+std::string musl_interval_prefix(const std::string &locale) {
+  const std::string text = catalogue_text(locale, "invalid time interval %s");
+  return "halto: " + text.substr(0, text.find("%s"));
+}
+std::string musl_hint(const std::string &locale) {
+  std::string text = catalogue_text(locale, "Try '%s --help' for more information.\n");
+  const size_t name = text.find("%s");
+  return name == std::string::npos ? text : text.replace(name, 2, "halto");
 }
 
 // "." is the decimal point in every locale, and "," never is.
 TEST(Command, NumbersAreReadTheCWayInEveryLocale) {
-  struct row {
-    const char *locale;
-    // With musl, which ignores LANGUAGE: the message and the hint of the locale's catalogue.
-    const char *musl_prefix;
-    const char *musl_hint;
-  };
-  const row rows[] = {
-      {"de_DE.UTF-8", "halto: ungültiges Zeitintervall ",
-       "Weitere Informationen mit „halto --help“.\n"},
-      {"fr_FR.UTF-8", "halto: intervalle de temps invalide ",
-       "Essayez «\u00a0halto --help\u00a0» pour plus d’informations.\n"},
-  };
-  for (const row &r : rows) {
-    const char *locale = r.locale;
+  for (const char *locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
     SCOPED_TRACE(locale);
-    process_result good = run_halto({"0.1"}, in_english(locale_env(locale)));
+    process_options options = in_english(locale_env(locale));
+    options.build_catalogues = true;
+    process_result good = run_halto({"0.1"}, options);
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.err, "");
     EXPECT_GE(good.seconds, 0.1);
 
     // The quotation marks are the locale's own; only what surrounds them is checked here.
-    process_result bad = run_halto({"1,5"}, in_english(locale_env(locale)));
+    process_result bad = run_halto({"1,5"}, options);
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
-    const std::string prefix = halto_on_musl ? r.musl_prefix : "halto: invalid time interval ";
-    const std::string end = halto_on_musl ? r.musl_hint : hint;
+    const std::string prefix =
+        halto_on_musl ? musl_interval_prefix(locale) : "halto: invalid time interval ";
+    const std::string end = halto_on_musl ? musl_hint(locale) : hint;
     EXPECT_EQ(bad.err.substr(0, prefix.size()), prefix);
     EXPECT_NE(bad.err.find("1,5", prefix.size()), std::string::npos);
     ASSERT_GE(bad.err.size(), end.size());
@@ -429,7 +456,8 @@ TEST(Command, NumbersAreReadTheCWayInEveryLocale) {
 }
 
 TEST(Command, AnEndlessWaitDoesNotEndOnItsOwn) {
-  process_result r = run_halto({"inf"}, {.timeout_seconds = 0.3});
+  // Long enough for halto to start and be waiting, under valgrind too.
+  process_result r = run_halto({"inf"}, {.timeout_seconds = 0.3 * time_scale()});
   EXPECT_TRUE(r.timed_out);
   EXPECT_FALSE(r.exited);
   EXPECT_EQ(r.out, "");
@@ -549,6 +577,16 @@ TEST_F(CommandWait, AFailedWaitIsReported) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "halto: cannot read realtime clock: Invalid argument\n");
   EXPECT_EQ(pieces(), "5 0\n");
+}
+
+TEST_F(CommandWait, ZeroWaitsAskForNoTime) {
+  for (const std::vector<std::string> &args : zero_waits) {
+    SCOPED_TRACE(joined(args));
+    process_result result = run_probe(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(pieces(), "0 0\n");
+  }
 }
 
 TEST_F(CommandWait, NoWaitAfterAnyInvalidOperand) {

@@ -20,14 +20,9 @@
 #include "expected_texts.h"
 #include "subprocess.h"
 #include "temp_folder.h"
+#include "time_scale.h"
 
 namespace {
-
-// Under valgrind (the memcheck preset) every program runs many times slower.
-double time_scale() {
-  const char *preload = getenv("LD_PRELOAD");
-  return preload != nullptr && strstr(preload, "vgpreload") != nullptr ? 20 : 1;
-}
 
 // Under the sanitizers or valgrind, whose realloc moves every block it grows.
 bool reallocs_copy() {

@@ -4,17 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue_text.h"
 #include "expected_texts.h"
 #include "subprocess.h"
 
 namespace {
 
+// A run reading this build's catalogues, whose texts catalogue_text gives.
 process_result run_halto_in(const char *locale, const std::vector<std::string> &args,
                             const char *language = nullptr) {
   std::vector<std::string> env = locale_env(locale);
   env.push_back("CHARSETALIASDIR=" HALTO_TEST_LOCALES "/no-alias-file-here");
   if (language != nullptr) env.push_back(std::string("LANGUAGE=") + language);
-  return run_halto(args, {.env = env});
+  return run_halto(args, {.env = env, .build_catalogues = true});
 }
 
 TEST(QuotedOperand, LocaleMarksInUtf8) {
@@ -50,16 +52,29 @@ TEST(QuotedOperand, InvalidByteAsOctalEscape) {
   EXPECT_EQ(r.err, invalid_interval("'\\200\\351t\\377'"));
 }
 
+// The text of the catalogue for `locale` for `msgid`, its one directive filled with `value`.
+std::string filled(const std::string &locale, const std::string &msgid, const std::string &value) {
+  std::string text = catalogue_text(locale, msgid);
+  const size_t directive = text.find("%s");
+  return directive == std::string::npos ? text : text.replace(directive, 2, value);
+}
+
 // English messages, so that no catalogue names the marks. musl has no GB18030 locale and reads
-// no LANGUAGE: the locale is UTF-8 there, and the Chinese catalogue gives text and marks.
+// no LANGUAGE: the locale is UTF-8 there, and the Chinese catalogue gives text and marks (the
+// UTF-8 marks where it leaves them untranslated).
 TEST(QuotedOperand, GB18030Marks) {
-  process_result r = run_halto_in("zh_CN.GB18030", {"5x"}, "en");
+  const std::string locale = "zh_CN.GB18030";
+  process_result r = run_halto_in(locale.c_str(), {"5x"}, "en");
   EXPECT_EQ(r.status, 1);
-  if (halto_on_musl) {
-    EXPECT_EQ(r.err, "halto: 无效的时间间隔“5x”\n请尝试执行“halto --help”以获取更多信息。\n");
-  } else {
+  if (!halto_on_musl) {
     EXPECT_EQ(r.err, invalid_interval("\xA1\xAE" "5x\xA1\xAF"));
+    return;
   }
+  const std::string opening = catalogue_text(locale, "`"), closing = catalogue_text(locale, "'");
+  const std::string quoted = (opening == "`" ? "\u2018" : opening) + "5x" +
+                             (closing == "'" ? "\u2019" : closing);
+  EXPECT_EQ(r.err, "halto: " + filled(locale, "invalid time interval %s", quoted) + "\n" +
+                       filled(locale, "Try '%s --help' for more information.\n", "halto"));
 }
 
 }  // namespace

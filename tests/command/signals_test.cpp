@@ -22,9 +22,12 @@ void pause_for(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// halto started with `args` and left running, its standard error on a pipe.
-running_process start_waiting_halto(const std::vector<std::string> &args) {
-  return start_halto(args, {.stdout_mode = stream_mode::dev_null});
+// halto started with `args` and left running, its standard error on a pipe; it is killed
+// after `timeout_seconds`.
+running_process start_waiting_halto(const std::vector<std::string> &args,
+                                    double timeout_seconds = 20) {
+  return start_halto(args, {.stdout_mode = stream_mode::dev_null,
+                            .timeout_seconds = timeout_seconds});
 }
 
 // The fields of /proc/PID/stat after the command name: [0] is the state, [11] utime and
@@ -96,17 +99,21 @@ TEST(Signals, TimeSpentStoppedCountsAsWaited) {
   EXPECT_LT(monotonic_seconds() - continued_at, 0.5);
 }
 
+// The wait is of ten minutes, and a run that ends within a minute was ended by the signal,
+// however slowly halto starts (under valgrind on a busy machine); a run that ignored it is
+// killed at two minutes.
 TEST(Signals, TerminatingSignalsTakeTheirDefaultAction) {
+  constexpr double bound = 60;
   for (int s : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1}) {
     SCOPED_TRACE(strsignal(s));
-    running_process child = start_waiting_halto({"10"});
+    running_process child = start_waiting_halto({"600"}, 2 * bound);
     ASSERT_TRUE(wait_until_sleeping(child.pid));
     ASSERT_EQ(kill(child.pid, s), 0);
     process_result r = finish_process(child);
     ASSERT_FALSE(r.exited);
     EXPECT_EQ(r.signal, s);
     EXPECT_EQ(r.err, "");
-    EXPECT_LT(r.seconds, 9.0);
+    EXPECT_LT(r.seconds, bound);
   }
 }
 
