@@ -74,11 +74,10 @@ void custom_with_locale_marks(quoting_style &style, const char *&left_quote,
 // ---------------------------------------------------------------------------------------------
 // How a style runs a pass.
 
-// A style's working state: the style its byte rules run under (the shell styles run as
-// shell_always, c_maybe as c), whether bytes that need it are written as backslash escapes,
-// whether the outer quotes are left off (what needs them then ends the pass in the outer-quote
-// fallback), and its quotes; an empty closing quote is none.
-struct pass_settings {
+// How a style runs: the style its byte rules run under (the shell styles run as shell_always,
+// c_maybe as c), whether bytes that need it are written as backslash escapes, whether the outer
+// quotes are left off, and its quotes.
+struct style_setup {
   quoting_style run_style;
   bool escapes_on;
   bool omitting_quotes;
@@ -86,11 +85,11 @@ struct pass_settings {
   const char *closing_quote;
 };
 
-// The settings of `style` with the omit bit `omit_bit` (QUOTING_FLAG_OMIT_OUTER_QUOTES); the
+// The setup of `style` with the omit bit `omit_bit` (QUOTING_FLAG_OMIT_OUTER_QUOTES); the
 // custom style's quotes are `left_quote` and `right_quote`. Not for the locale styles, which
 // have become custom before.
-constexpr pass_settings settings_of(quoting_style style, bool omit_bit,
-                                    const char *left_quote, const char *right_quote) {
+constexpr style_setup setup_of(quoting_style style, bool omit_bit, const char *left_quote,
+                               const char *right_quote) {
   using qs = quoting_style;
   switch (style) {
     case qs::literal:
@@ -118,15 +117,55 @@ constexpr pass_settings settings_of(quoting_style style, bool omit_bit,
   return {qs::custom, true, omit_bit, left_quote, right_quote};
 }
 
-// Whether a shell reads what `s` leaves unquoted: then every byte that a shell reads specially
-// needs the quotes, a character's later bytes and the empty text included.
-constexpr bool bare_shell_text(const pass_settings &s) {
-  return s.run_style == quoting_style::shell_always && s.omitting_quotes;
+// What a pass quotes and how, made once per call. The rerun of the outer-quote fallback runs
+// the same pass with its quotes written and no escape set.
+struct quoting_pass {
+  const unsigned char *input;
+  size_t input_size;              // measured: never SIZE_MAX
+  bool shell_run;                 // the rules of shell_always: escapes stand in dollar segments
+  bool escapes_on;                // bytes that need it are written as backslash escapes
+  bool omitting_quotes;           // what needs the quotes ends the pass in the fallback
+  bool omit_nuls;                 // QUOTING_FLAG_OMIT_NULS
+  bool break_trigraphs;           // QUOTING_FLAG_BREAK_TRIGRAPHS, in a c run
+  const uint32_t *escaped_chars;  // the extra escape set, or null
+  const char *opening_quote;
+  const char *closing_quote;
+  size_t closing_quote_length;
+  bool closing_quote_escaped;       // a copy of the closing quote in the input is escaped there
+  size_t after_last_closing_brace;  // 0 for no '}'
+};
+
+// The pass of a call in `style`, not a locale style, over `input_size` bytes of `input`.
+quoting_pass pass_of(const unsigned char *input, size_t input_size, quoting_style style,
+                     int flags, const uint32_t *escaped_chars, const char *left_quote,
+                     const char *right_quote) {
+  const style_setup setup =
+      setup_of(style, (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0, left_quote, right_quote);
+  quoting_pass p;
+  p.input = input;
+  p.input_size = input_size;
+  p.shell_run = setup.run_style == quoting_style::shell_always;
+  p.escapes_on = setup.escapes_on;
+  p.omitting_quotes = setup.omitting_quotes;
+  p.omit_nuls = (flags & QUOTING_FLAG_OMIT_NULS) != 0;
+  p.break_trigraphs =
+      setup.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0;
+  p.escaped_chars = escaped_chars;
+  p.opening_quote = setup.opening_quote;
+  p.closing_quote = setup.closing_quote;
+  p.closing_quote_length = strlen(setup.closing_quote);
+  // A shell run writes its apostrophe by a rule of its own; an empty quote is none.
+  p.closing_quote_escaped = p.escapes_on && !p.shell_run && p.closing_quote_length > 0;
+  size_t k = input_size;  // for the brace rule
+  while (k > 0 && input[k - 1] != '}') --k;
+  p.after_last_closing_brace = k;
+  return p;
 }
 
-// Whether the closing quote of `s` is looked for in the input, to be escaped there.
-constexpr bool closing_quote_checked(const pass_settings &s) {
-  return s.escapes_on && s.run_style != quoting_style::shell_always && s.closing_quote[0] != '\0';
+// Whether a shell reads what the pass writes without quotes: then every byte that a shell
+// reads specially needs them, a character's later bytes and the empty text included.
+bool shell_reads_unquoted(const quoting_pass &p) {
+  return p.shell_run && p.omitting_quotes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,161 +214,81 @@ constexpr byte_class_table byte_classes = make_byte_classes();
 // What a pass does with a byte where it stands. Every escape, and every action that may write
 // one, ends a pass that leaves its quotes off (put_needing_quotes).
 enum class action : unsigned char {
-  copy,                              // the byte as it is
-  escape,                            // a backslash, then the byte's escape letter or the byte
-  octal_escape,                      // a backslash and the byte's three octal digits
-  nul_escape,                        // \0, or \000 where a digit follows
-  drop,                              // nothing: a NUL left out
-  shell_apostrophe,                  // '\'' in a shell run
-  needs_quotes,                      // the pass ends in the outer-quote fallback
-  brace,                             // needs the quotes alone or before a later '}'; else copied
-  first_special,                     // needs the quotes as the first byte; else copied
-  trigraph,                          // breaks a C trigraph that begins here; else copied
-  trigraph_or_escape,                // the same, but escaped where no trigraph begins
-  closing_quote,                     // escaped where the closing quote begins here; else copied
-  sequence,                          // the character it begins decides; a byte alone is copied
-  sequence_or_escape,                // the same, but a byte alone is escaped
-  closing_quote_sequence,            // a sequence, after a backslash where the closing quote
-                                     // begins here
-  closing_quote_sequence_or_escape,  // the same, but a byte alone is escaped
+  itself,            // the byte for itself: plain, or escaped where the rule or the
+                     // closing quote says so
+  octal_escape,      // a backslash and the byte's three octal digits
+  nul_escape,        // \0, or \000 where a digit follows
+  drop,              // nothing: a NUL left out
+  shell_apostrophe,  // '\'' in a shell run
+  needs_quotes,      // the pass ends in the outer-quote fallback
+  brace,             // needs the quotes alone or before a later '}'; else itself
+  first_special,     // needs the quotes as the first byte; else itself
+  trigraph,          // breaks a C trigraph that begins here; else itself
+  sequence,          // the character it begins decides; a byte alone is itself
 };
+
+struct byte_rule {
+  action act;
+  bool escaped;  // where the byte is written for itself, it is escaped
+};
+
+bool in_escape_set(const uint32_t *escaped_chars, unsigned char b) {
+  return escaped_chars != nullptr && ((escaped_chars[b / 32] >> (b % 32)) & 1) != 0;
+}
 
 // The letters and digits that begin another escape after a backslash in C or C++: the
 // standard ones, "e" and "E" for the escape character, and "o" and "N", the first letters of
 // "\o{...}" (octal) and "\N{...}" (a character's name), which newer compilers read in every
 // dialect and reject without the brace.
-constexpr bool forms_other_escape(unsigned char b) {
+bool forms_other_escape(unsigned char b) {
   for (const char *c = "abefnortuUvxEN01234567"; *c != '\0'; ++c)
     if (b == static_cast<unsigned char>(*c)) return true;
   return false;
 }
 
-// The rule of byte `b` in a pass of `s` with `flags`; `in_set` tells whether the call's extra
-// escape set holds it. Beyond the style and the omit bit, the call changes the rules of NUL
-// (QUOTING_FLAG_OMIT_NULS), '?' (QUOTING_FLAG_BREAK_TRIGRAPHS), the backslash and a custom
-// closing quote's first byte, and those of the set's bytes: pass_rules works them out again.
-constexpr action rule_of(unsigned char b, const pass_settings &s, int flags, bool in_set) {
-  const bool shell_run = s.run_style == quoting_style::shell_always;
-  const bool bare = bare_shell_text(s);
-  const bool e = s.escapes_on;
+// The rule of byte `b` in pass `p`, from its value; where it stands decides the rest.
+byte_rule rule_of(unsigned char b, const quoting_pass &p) {
+  const bool unquoted_shell_text = shell_reads_unquoted(p);
   // The escape set counts where bytes are escaped outside a shell run, and where quotes are
   // left off (a byte of it then brings them in).
-  const bool escaped_alone = in_set && ((e && !shell_run) || s.omitting_quotes);
-  // A byte of the set whose backslash form would read as another byte gets its octal escape.
-  if (escaped_alone && forms_other_escape(b)) return action::octal_escape;
-  const action alone = escaped_alone ? action::escape : action::copy;
-  action act = alone;
+  const bool escaped_by_set = in_escape_set(p.escaped_chars, b) &&
+                              ((p.escapes_on && !p.shell_run) || p.omitting_quotes);
+  // A byte of the set whose backslash form would read as another escape gets its octal escape.
+  if (escaped_by_set && forms_other_escape(b)) return {action::octal_escape, true};
+  const byte_rule itself = {action::itself, escaped_by_set};
+  const byte_rule plain = {action::itself, false};
+  const byte_rule escaped_where_on = {action::itself, escaped_by_set || p.escapes_on};
+  const byte_rule needs_quotes = {action::needs_quotes, false};
   switch (byte_classes.of[b]) {
     case byte_class::nul:
-      act = e                                        ? action::nul_escape
-            : (flags & QUOTING_FLAG_OMIT_NULS) != 0 ? action::drop
-                                                     : alone;
-      break;
+      if (p.escapes_on) return {action::nul_escape, true};
+      return p.omit_nuls ? byte_rule{action::drop, false} : itself;
     case byte_class::shell_letter_escape:
-      act = bare ? action::needs_quotes : e ? action::escape : alone;
-      break;
+      return unquoted_shell_text ? needs_quotes : escaped_where_on;
     case byte_class::letter_escape:
-      act = e ? action::escape : alone;
-      break;
+      return escaped_where_on;
     case byte_class::backslash:
       // Never escaped in a shell run; a single backslash is safe where quotes are left off.
-      if (shell_run)
-        act = bare ? action::needs_quotes : action::copy;
-      else if (e && s.omitting_quotes && s.closing_quote[0] != '\0')
-        act = action::copy;
-      else if (e)
-        act = action::escape;
-      break;
+      if (p.shell_run) return unquoted_shell_text ? needs_quotes : plain;
+      return p.omitting_quotes && p.closing_quote_escaped ? plain : escaped_where_on;
     case byte_class::question_mark:
-      if (bare)
-        act = action::needs_quotes;
-      else if (s.run_style == quoting_style::c && (flags & QUOTING_FLAG_BREAK_TRIGRAPHS) != 0)
-        act = escaped_alone ? action::trigraph_or_escape : action::trigraph;
-      break;
+      if (unquoted_shell_text) return needs_quotes;
+      return {p.break_trigraphs ? action::trigraph : action::itself, escaped_by_set};
     case byte_class::apostrophe:
-      if (shell_run) act = bare ? action::needs_quotes : action::shell_apostrophe;
-      break;
+      if (!p.shell_run) return itself;
+      return unquoted_shell_text ? needs_quotes : byte_rule{action::shell_apostrophe, false};
     case byte_class::brace:
-      // An escaped brace ends a bare pass wherever it stands.
-      if (bare && !escaped_alone) act = action::brace;
-      break;
+      return {unquoted_shell_text ? action::brace : action::itself, escaped_by_set};
     case byte_class::hash_or_tilde:
-      if (bare && !escaped_alone) act = action::first_special;
-      break;
+      return {unquoted_shell_text ? action::first_special : action::itself, escaped_by_set};
     case byte_class::shell_special:
-      if (bare) act = action::needs_quotes;
-      break;
+      return unquoted_shell_text ? needs_quotes : itself;
     case byte_class::safe:
-      break;
+      return itself;
     case byte_class::other:
-      act = escaped_alone ? action::sequence_or_escape : action::sequence;
-      break;
+      return {action::sequence, escaped_by_set};
   }
-  if (closing_quote_checked(s) && b == static_cast<unsigned char>(s.closing_quote[0])) {
-    // A byte of the set is escaped there as elsewhere.
-    if (act == action::copy) act = action::closing_quote;
-    if (act == action::sequence) act = action::closing_quote_sequence;
-    if (act == action::sequence_or_escape) act = action::closing_quote_sequence_or_escape;
-  }
-  return act;
-}
-
-// The rules of every byte value in a pass.
-struct rule_table {
-  action of[256];
-};
-
-// The styles with tables of their own, in enumeration order; the locale styles run as custom.
-constexpr quoting_style table_styles[] = {
-    quoting_style::literal,      quoting_style::shell,   quoting_style::shell_always,
-    quoting_style::shell_escape, quoting_style::shell_escape_always,
-    quoting_style::c,            quoting_style::c_maybe, quoting_style::escape,
-    quoting_style::custom,
-};
-constexpr size_t table_style_count = sizeof table_styles / sizeof table_styles[0];
-
-constexpr bool table_styles_follow_the_enumeration() {
-  for (size_t k = 0; k + 1 < table_style_count; ++k)
-    if (static_cast<size_t>(table_styles[k]) != k) return false;
-  return table_styles[table_style_count - 1] == quoting_style::custom;
-}
-static_assert(table_styles_follow_the_enumeration());
-
-struct style_tables {
-  rule_table of[table_style_count][2];  // [style][omit bit]
-};
-
-// Each style's rules, with the omit bit and without, for a call with no other flag, no escape
-// set and no custom quotes.
-constexpr style_tables make_style_tables() {
-  style_tables tables{};
-  for (size_t k = 0; k < table_style_count; ++k)
-    for (int omit_bit = 0; omit_bit < 2; ++omit_bit) {
-      const pass_settings s = settings_of(table_styles[k], omit_bit != 0, "", "");
-      for (int b = 0; b < 256; ++b)
-        tables.of[k][omit_bit].of[b] = rule_of(static_cast<unsigned char>(b), s, 0, false);
-    }
-  return tables;
-}
-
-constexpr style_tables style_rules = make_style_tables();
-
-// The rules of a pass of `s` in `style`, not a locale style, with `flags` and `escaped_chars`:
-// the style's table, with the bytes that the call changes worked out again.
-void pass_rules(rule_table &rules, quoting_style style, const pass_settings &s, int flags,
-                const uint32_t *escaped_chars) {
-  const size_t k = style == quoting_style::custom ? table_style_count - 1
-                                                  : static_cast<size_t>(style);
-  rules = style_rules.of[k][(flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0];
-  const unsigned char changed[] = {'\0', '?', '\\',
-                                   static_cast<unsigned char>(s.closing_quote[0])};
-  for (unsigned char b : changed) rules.of[b] = rule_of(b, s, flags, false);
-  for (int word = 0; escaped_chars != nullptr && word < 8; ++word)
-    for (int bit = 0; escaped_chars[word] != 0 && bit < 32; ++bit)
-      if (((escaped_chars[word] >> bit) & 1) != 0) {
-        const auto b = static_cast<unsigned char>(word * 32 + bit);
-        rules.of[b] = rule_of(b, s, flags, true);
-      }
+  return itself;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,19 +322,6 @@ void put_plain(output &o, unsigned char b) {
 // ---------------------------------------------------------------------------------------------
 // One pass.
 
-struct quoting_pass {
-  const unsigned char *input;
-  size_t input_size;  // measured: never SIZE_MAX
-  rule_table rules;
-  bool shell_run;             // escapes stand in dollar segments
-  bool escapes_on;            // unprintable characters are written as octal escapes
-  bool omitting_quotes;       // the outer quotes are left off
-  bool bare_shell_text;       // a character's later byte special to a shell needs the quotes
-  const char *closing_quote;  // found where a byte's action says so
-  size_t closing_quote_length;
-  size_t after_last_closing_brace;  // 0 for no '}'; SIZE_MAX until a '{' asks
-};
-
 // Writes `text`, which only quoted text can hold: false, writing nothing, where the pass leaves
 // its quotes off, which then ends in the outer-quote fallback.
 bool put_needing_quotes(const quoting_pass &p, output &o, const char *text) {
@@ -401,12 +347,6 @@ char escape_text(unsigned char b) {
   return static_cast<char>(b);
 }
 
-bool put_escape(const quoting_pass &p, output &o, unsigned char b) {
-  if (!begin_escape(p, o)) return false;
-  put(o, escape_text(b));
-  return true;
-}
-
 bool put_octal_escape(const quoting_pass &p, output &o, unsigned char b) {
   if (!begin_escape(p, o)) return false;
   put(o, static_cast<char>('0' + (b >> 6)));
@@ -415,10 +355,24 @@ bool put_octal_escape(const quoting_pass &p, output &o, unsigned char b) {
   return true;
 }
 
-// A byte standing for itself: escaped, or written as it is.
-bool put_alone(const quoting_pass &p, output &o, unsigned char b, bool escaped) {
-  if (escaped) return put_escape(p, o, b);
-  put_plain(o, b);
+// Whether a copy of the closing quote begins at `i` and is escaped there: the one test of the
+// closing quote in the input.
+bool closing_quote_at(const quoting_pass &p, size_t i) {
+  return p.closing_quote_escaped && p.input[i] == static_cast<unsigned char>(p.closing_quote[0]) &&
+         p.input_size - i >= p.closing_quote_length &&
+         memcmp(p.input + i, p.closing_quote, p.closing_quote_length) == 0;
+}
+
+// The byte at `i` written for itself: escaped where `escaped` or where the closing quote
+// begins, else as it is.
+bool put_itself(const quoting_pass &p, output &o, size_t i, bool escaped) {
+  const unsigned char b = p.input[i];
+  if (!escaped && !closing_quote_at(p, i)) {
+    put_plain(o, b);
+    return true;
+  }
+  if (!begin_escape(p, o)) return false;
+  put(o, escape_text(b));
   return true;
 }
 
@@ -442,138 +396,73 @@ bool trigraph_at(const quoting_pass &p, size_t i) {
 
 // Whether the brace at `i` is special to a shell: a brace alone is, and bash reads {a,b} and
 // x{1..3} as several words, so a '{' with a '}' anywhere after it is too.
-bool brace_needs_quotes(quoting_pass &p, size_t i) {
+bool brace_needs_quotes(const quoting_pass &p, size_t i) {
   if (p.input_size == 1) return true;
-  if (p.input[i] != '{') return false;
-  if (p.after_last_closing_brace == SIZE_MAX) {
-    size_t k = p.input_size;
-    while (k > 0 && p.input[k - 1] != '}') --k;
-    p.after_last_closing_brace = k;
-  }
-  return p.after_last_closing_brace > i + 1;
+  return p.input[i] == '{' && p.after_last_closing_brace > i + 1;
 }
 
-bool closing_quote_at(const quoting_pass &p, size_t i) {
-  return p.input_size - i >= p.closing_quote_length &&
-         memcmp(p.input + i, p.closing_quote, p.closing_quote_length) == 0;
-}
-
-// The character sequence at `i`, whose first byte is escaped where it stands alone when
-// `escaped_alone`; `closing_quote_here` when the closing quote begins at `i`. Sets `next` to
-// the position after it; false for the outer-quote fallback.
-bool put_sequence(const quoting_pass &p, output &o, size_t i, bool escaped_alone,
-                  bool closing_quote_here, size_t &next) {
-  const char_sequence s = char_sequence_at(p.input, p.input_size, i);
-  next = i + s.length;
-  if (p.escapes_on && !s.printable) {
+// The character sequence at `i`, whose first byte, where it stands alone, is escaped when
+// `escaped`. Sets `next` to the position after it; false for the outer-quote fallback.
+bool put_sequence(const quoting_pass &p, output &o, size_t i, bool escaped, size_t &next) {
+  const char_sequence sequence = char_sequence_at(p.input, p.input_size, i);
+  next = i + sequence.length;
+  if (p.escapes_on && !sequence.printable) {
     for (size_t k = i; k < next; ++k)
       if (!put_octal_escape(p, o, p.input[k])) return false;
     return true;
   }
-  if (s.length == 1) return put_alone(p, o, p.input[i], escaped_alone || closing_quote_here);
-  if (p.bare_shell_text && s.shell_special_inside) return false;
+  if (sequence.length == 1) return put_itself(p, o, i, escaped);
+  if (shell_reads_unquoted(p) && sequence.shell_special_inside) return false;
   // A character is copied whole, with a backslash before it where it begins the closing quote.
-  if (closing_quote_here && !begin_escape(p, o)) return false;
+  if (closing_quote_at(p, i) && !begin_escape(p, o)) return false;
   for (size_t k = i; k < next; ++k) put_plain(o, p.input[k]);
   return true;
 }
 
-// Carries out the rules of `p` over its input; false when the pass ends in the outer-quote
+// Writes what begins at `i` by the rule of its byte, and moves `i` past it: the byte, the
+// character it begins, or the first two bytes of a trigraph. False for the outer-quote
 // fallback.
-bool apply_rules(quoting_pass &p, output &o) {
-  size_t i = 0;
-  while (i < p.input_size) {
-    const unsigned char b = p.input[i];
-    const action act = p.rules.of[b];
-    size_t next = i + 1;
-    bool written = true;
-    switch (act) {
-      case action::copy:
-        put_plain(o, b);
-        break;
-      case action::escape:
-        written = put_escape(p, o, b);
-        break;
-      case action::octal_escape:
-        written = put_octal_escape(p, o, b);
-        break;
-      case action::nul_escape:
-        written = put_nul_escape(p, o, i);
-        break;
-      case action::drop:
-        break;
-      case action::shell_apostrophe:
-        // Its first apostrophe ends whatever segment is open.
-        put_text(o, "'\\''");
-        o.dollar_segment_open = false;
-        break;
-      case action::needs_quotes:
-        written = false;
-        break;
-      case action::brace:
-        written = !brace_needs_quotes(p, i);
-        if (written) put_plain(o, b);
-        break;
-      case action::first_special:
-        written = i != 0;
-        if (written) put_plain(o, b);
-        break;
-      case action::trigraph:
-      case action::trigraph_or_escape:
-        // The third byte follows its own rule.
-        if (trigraph_at(p, i)) {
-          written = put_needing_quotes(p, o, "?\"\"?");
-          next = i + 2;
-        } else {
-          written = put_alone(p, o, b, act == action::trigraph_or_escape);
-        }
-        break;
-      case action::closing_quote:
-        written = put_alone(p, o, b, closing_quote_at(p, i));
-        break;
-      case action::sequence:
-      case action::sequence_or_escape:
-        written = put_sequence(p, o, i, act == action::sequence_or_escape, false, next);
-        break;
-      case action::closing_quote_sequence:
-      case action::closing_quote_sequence_or_escape:
-        written = put_sequence(p, o, i, act == action::closing_quote_sequence_or_escape,
-                               closing_quote_at(p, i), next);
-        break;
-    }
-    if (!written) return false;
-    i = next;
+bool put_next(const quoting_pass &p, output &o, size_t &i) {
+  const size_t at = i++;
+  const unsigned char b = p.input[at];
+  const byte_rule rule = rule_of(b, p);
+  switch (rule.act) {
+    case action::itself:
+      return put_itself(p, o, at, rule.escaped);
+    case action::octal_escape:
+      return put_octal_escape(p, o, b);
+    case action::nul_escape:
+      return put_nul_escape(p, o, at);
+    case action::drop:
+      return true;
+    case action::shell_apostrophe:
+      // Its first apostrophe ends whatever segment is open.
+      put_text(o, "'\\''");
+      o.dollar_segment_open = false;
+      return true;
+    case action::needs_quotes:
+      return false;
+    case action::brace:
+      return !brace_needs_quotes(p, at) && put_itself(p, o, at, rule.escaped);
+    case action::first_special:
+      return at != 0 && put_itself(p, o, at, rule.escaped);
+    case action::trigraph:
+      if (!trigraph_at(p, at)) return put_itself(p, o, at, rule.escaped);
+      ++i;  // the third byte follows its own rule
+      return put_needing_quotes(p, o, "?\"\"?");
+    case action::sequence:
+      return put_sequence(p, o, at, rule.escaped, i);
   }
-  return true;
+  return false;
 }
 
-// One pass over `input_size` bytes of `input` (measured) in `style`, not a locale style, into
-// `out`; sets `length` to the length, and returns false when the pass ends in the outer-quote
-// fallback instead.
-bool quote_pass(char *out, size_t out_size, const unsigned char *input, size_t input_size,
-                quoting_style style, int flags, const uint32_t *escaped_chars,
-                const char *left_quote, const char *right_quote, size_t &length) {
-  const pass_settings s =
-      settings_of(style, (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0, left_quote, right_quote);
-  quoting_pass p;
-  p.input = input;
-  p.input_size = input_size;
-  pass_rules(p.rules, style, s, flags, escaped_chars);
-  p.shell_run = s.run_style == quoting_style::shell_always;
-  p.escapes_on = s.escapes_on;
-  p.omitting_quotes = s.omitting_quotes;
-  p.bare_shell_text = bare_shell_text(s);
-  p.closing_quote = s.closing_quote;
-  p.closing_quote_length = strlen(s.closing_quote);
-  p.after_last_closing_brace = SIZE_MAX;
-
-  output o = {out, out_size, 0, false};
-  if (!s.omitting_quotes) put_text(o, s.opening_quote);
-  if (!apply_rules(p, o)) return false;
-  if (p.bare_shell_text && o.length == 0) return false;  // a shell reads no text as no word
-  if (!s.omitting_quotes) put_text(o, s.closing_quote);
-  length = o.length;
-  put(o, '\0');  // stored where it fits, not counted
+// Pass `p` into `o`, the NUL left out; false when it ends in the outer-quote fallback instead.
+bool quote_pass(const quoting_pass &p, output &o) {
+  if (!p.omitting_quotes) put_text(o, p.opening_quote);
+  for (size_t i = 0; i < p.input_size;)
+    if (!put_next(p, o, i)) return false;
+  if (shell_reads_unquoted(p) && o.length == 0) return false;  // a shell reads no text as no word
+  if (!p.omitting_quotes) put_text(o, p.closing_quote);
   return true;
 }
 
@@ -586,21 +475,22 @@ size_t quotearg_buffer_restyled(char *out, size_t out_size, const char *input, s
   if (static_cast<unsigned>(style) > static_cast<unsigned>(quoting_style::custom)) abort();
   // Measured once, up front: every rule then sees the length, and so does a rerun.
   if (input_size == SIZE_MAX) input_size = strlen(input);
-  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input);
   custom_with_locale_marks(style, left_quote, right_quote);
-  size_t length;
-  if (quote_pass(out, out_size, bytes, input_size, style, flags, escaped_chars, left_quote,
-                 right_quote, length))
-    return length;
-  // The outer-quote fallback: a rerun that writes its quotes, so it never falls back, from the
-  // start of `out` again, with the escape set dropped.
-  const pass_settings s =
-      settings_of(style, (flags & QUOTING_FLAG_OMIT_OUTER_QUOTES) != 0, left_quote, right_quote);
-  const quoting_style rerun_style = s.escapes_on && s.run_style == quoting_style::shell_always
-                                        ? quoting_style::shell_escape_always
-                                        : s.run_style;
-  quote_pass(out, out_size, bytes, input_size, rerun_style, flags & ~QUOTING_FLAG_OMIT_OUTER_QUOTES,
-             nullptr, left_quote, right_quote, length);
+  quoting_pass p = pass_of(reinterpret_cast<const unsigned char *>(input), input_size, style,
+                           flags, escaped_chars, left_quote, right_quote);
+  output o = {out, out_size, 0, false};
+  if (!quote_pass(p, o)) {
+    // The outer-quote fallback, from the start of `out` again. Each style that leaves its
+    // quotes off runs as one that writes them (shell as shell_always, shell_escape as
+    // shell_escape_always, c_maybe as c), so the rerun is this pass with its quotes, which
+    // then never falls back, and without the escape set.
+    p.omitting_quotes = false;
+    p.escaped_chars = nullptr;
+    o = {out, out_size, 0, false};
+    quote_pass(p, o);
+  }
+  const size_t length = o.length;
+  put(o, '\0');  // stored where it fits, not counted
   return length;
 }
 
