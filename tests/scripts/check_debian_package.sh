@@ -119,7 +119,7 @@ if env -i "$binary" 5x 2> "$work/rejected"; then fail "the packaged binary accep
 grep -qxF "$binary: invalid time interval '5x'" "$work/rejected" || fail "the packaged binary does not report 5x"
 tr '\0' '\n' < "$binary" | grep -aqxF /usr/share/locale ||
   fail "the packaged binary does not read its catalogues from /usr/share/locale"
-"$(dirname "$0")/check_dependencies.sh" "$binary" || fail "the packaged binary needs more than the C library"
+"$(dirname "$0")/check_c_library.sh" "$binary" glibc dynamic || fail "the packaged binary needs more than the C library"
 readelf -S --wide "$binary" | grep -E ' \.(symtab|debug_[a-z]+) ' >&2 && fail "the packaged binary is not stripped"
 build_id=$(readelf -n "$binary" | sed -n 's/^ *Build ID: *//p')
 [ -n "$build_id" ] || fail "the packaged binary has no build ID"
