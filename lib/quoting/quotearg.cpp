@@ -132,8 +132,14 @@ struct quoting_pass {
   const char *closing_quote;
   size_t closing_quote_length;
   bool closing_quote_escaped;       // a copy of the closing quote in the input is escaped there
-  size_t after_last_closing_brace;  // 0 for no '}'
+  size_t after_last_closing_brace;  // 0 for no '}', or where no shell reads the text unquoted
 };
+
+// Whether a shell reads what the pass writes without quotes: then every byte that a shell
+// reads specially needs them, a character's later bytes and the empty text included.
+bool shell_reads_unquoted(const quoting_pass &p) {
+  return p.shell_run && p.omitting_quotes;
+}
 
 // The pass of a call in `style`, not a locale style, over `input_size` bytes of `input`.
 quoting_pass pass_of(const unsigned char *input, size_t input_size, quoting_style style,
@@ -156,16 +162,11 @@ quoting_pass pass_of(const unsigned char *input, size_t input_size, quoting_styl
   p.closing_quote_length = strlen(setup.closing_quote);
   // A shell run writes its apostrophe by a rule of its own; an empty quote is none.
   p.closing_quote_escaped = p.escapes_on && !p.shell_run && p.closing_quote_length > 0;
-  size_t k = input_size;  // for the brace rule
+  // Where the last '}' ends, for the brace rule of a shell text without quotes.
+  size_t k = shell_reads_unquoted(p) ? input_size : 0;
   while (k > 0 && input[k - 1] != '}') --k;
   p.after_last_closing_brace = k;
   return p;
-}
-
-// Whether a shell reads what the pass writes without quotes: then every byte that a shell
-// reads specially needs them, a character's later bytes and the empty text included.
-bool shell_reads_unquoted(const quoting_pass &p) {
-  return p.shell_run && p.omitting_quotes;
 }
 
 // ---------------------------------------------------------------------------------------------
