@@ -6,6 +6,7 @@
 if(HALTO_COMMAND_UNDER_TEST)
   set(sleep_probe "${HALTO_COMMAND_UNDER_TEST}/tests/halto_sleep_probe")
   set(close_stdout_probe "${HALTO_COMMAND_UNDER_TEST}/tests/close_stdout_probe")
+  set(deferred_locale_probe "${HALTO_COMMAND_UNDER_TEST}/tests/deferred_locale_probe")
   add_custom_target(command_under_test)
   # halto_add_command_test(NAME SOURCES... [NO_MEMCHECK FILTER]): as halto_add_test, every case
   # included, since valgrind never runs here.
@@ -21,9 +22,11 @@ if(HALTO_COMMAND_UNDER_TEST)
 else()
   set(sleep_probe "$<TARGET_FILE:halto_sleep_probe>")
   set(close_stdout_probe "$<TARGET_FILE:close_stdout_probe>")
+  set(deferred_locale_probe "$<TARGET_FILE:deferred_locale_probe>")
   function(halto_add_command_test name)
     halto_add_test(${ARGV})
-    add_dependencies(${name} halto_sleep_probe close_stdout_probe translations)
+    add_dependencies(${name} halto_sleep_probe close_stdout_probe deferred_locale_probe
+      translations)
   endfunction()
 endif()
 
@@ -44,6 +47,10 @@ halto_add_command_test(signals_test command/signals_test.cpp
   NO_MEMCHECK Signals.TimeSpentStoppedCountsAsWaited)
 # The rejected operand quoted in the command's diagnostic.
 halto_add_command_test(quoted_operand_test command/quoted_operand_test.cpp)
+# The locale read by the quoting module before any translated text, in a probe that starts as
+# the command does.
+halto_add_command_test(messages_test lib/program/messages_test.cpp)
+target_compile_definitions(messages_test PRIVATE DEFERRED_LOCALE_PROBE="${deferred_locale_probe}")
 # A static binary of another C library, alone in an empty root.
 if(HALTO_COMMAND_STATIC)
   halto_add_command_test(empty_root_test command/empty_root_test.cpp)
