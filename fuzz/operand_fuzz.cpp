@@ -5,7 +5,9 @@
 // command's judgement of it must follow the suffix table, and the time value of what it gives
 // (and of the input's first eight bytes taken as a double) must be normalised, saturated at the
 // limits, within a nanosecond of the exact ceiling and monotone in its input.
+#include <ctype.h>
 #include <errno.h>
+#include <float.h>
 #include <locale.h>
 #include <math.h>
 #include <stdint.h>
@@ -29,6 +31,46 @@ bool same_double(double a, double b) {
   return memcmp(&a, &b, sizeof a) == 0 || (isnan(a) && isnan(b));
 }
 
+// Whether the hexadecimal number at the start of `text` (after its spaces, sign and 0x) is a
+// whole number of DBL_TRUE_MIN, 2^-(DBL_MANT_DIG - DBL_MIN_EXP): the trailing zero bits of its
+// digits, less four for each digit after the point, plus its binary exponent, reach that power.
+// Worked out from the digits, since some strtod implementations drop a long mantissa's last bits.
+bool hexadecimal_is_exact(const char *p) {
+  int fraction_digits = 0, zero_bits = 0;
+  bool after_point = false, nonzero = false;
+  for (; isxdigit(static_cast<unsigned char>(*p)) || (*p == '.' && !after_point); ++p) {
+    if (*p == '.') {
+      after_point = true;
+      continue;
+    }
+    if (after_point) ++fraction_digits;
+    int digit = isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (*p | 0x20) - 'a' + 10;
+    if (digit == 0) {
+      zero_bits += 4;
+    } else {
+      zero_bits = __builtin_ctz(static_cast<unsigned>(digit));
+      nonzero = true;
+    }
+  }
+  if (!nonzero) return true;
+  long exponent = 0;
+  if (*p == 'p' || *p == 'P') {
+    bool negative = p[1] == '-';
+    const char *q = p + 1 + (p[1] == '-' || p[1] == '+');
+    for (; isdigit(static_cast<unsigned char>(*q)); ++q)
+      if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+    if (negative) exponent = -exponent;
+  }
+  return zero_bits - 4L * fraction_digits + exponent >= -(DBL_MANT_DIG - DBL_MIN_EXP);
+}
+
+// The digits of a hexadecimal number at the start of `text`, or null.
+const char *hexadecimal_digits(const char *text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  if (*text == '+' || *text == '-') ++text;
+  return text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? text + 2 : nullptr;
+}
+
 void check_conversion(const char *text) {
   const char *end;
   double value;
@@ -39,11 +81,18 @@ void check_conversion(const char *text) {
   char *expected_end;
   errno = 0;
   double expected = strtod_l(text, &expected_end, c_locale);
-  int expected_error = errno;
+  // glibc's strtod_l is the judge of a range error, but for a NaN, whose payload in parentheses
+  // it reads as a number that may overflow (no range error of the NaN), and for a hexadecimal
+  // number below the smallest normal double that no double holds: for some of those (long
+  // mantissas) it sets no ERANGE.
+  bool range_error = errno == ERANGE && !isnan(expected);
+  const char *digits = hexadecimal_digits(text);
+  if (expected != 0 && fabs(expected) < DBL_MIN && digits != nullptr && !hexadecimal_is_exact(digits))
+    range_error = true;
   CHECK(end == expected_end);
   CHECK(same_double(value, expected));
-  CHECK(error == expected_error);
-  CHECK(answer == (end != text && !(value != 0 && error == ERANGE)));
+  CHECK(error == (range_error ? ERANGE : 0));  // xstrtod clears errno first
+  CHECK(answer == (end != text && !(expected != 0 && range_error)));
 
   double whole_value;
   bool whole_answer = xstrtod(text, nullptr, &whole_value, c_strtod);
