@@ -521,13 +521,19 @@ void close_stream_closes_descriptor_when_output_is_lost() {
 }
 
 // Runs `report` in a child whose standard output and error both go to the file at `path`, in
-// that order of opening, and returns the child's exit status (-1 when it did not exit).
+// that order of opening, and returns the child's exit status (-1 when it did not exit). The
+// file is held above the standard descriptors while they are made over: where this program
+// started with one of them closed, open gives that number, and its close would undo the
+// redirection.
 int in_child(void (*report)()) {
   pid_t pid = fork();
   if (pid == 0) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
-    dup2(fd, 1);
-    dup2(fd, 2);
+    const int opened = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+    const int fd = fcntl(opened, F_DUPFD, STDERR_FILENO + 1);
+    if (fd < 0) _exit(125);
+    close(opened);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
     close(fd);
     report();
     _exit(0);
