@@ -15,6 +15,10 @@
 # this is where a change made in one place alone shows. LOCALES is the folder of the test
 # locales: the info manual is read in their C.UTF-8, whatever the caller's locale.
 set -eu
+# The manuals' texts are UTF-8 whatever the caller's locale, whose encoding may be another one
+# (GB18030, EUC-JP): they are read byte by byte.
+LC_ALL=C
+export LC_ALL
 kind=$1 halto=$2 manual=$3 locales=$4 bug_address=$5
 status=0
 fail() { echo "$*" >&2; status=1; }
@@ -155,7 +159,7 @@ same "licence and its page" "$licence" "halto --version prints" "$licence_at"
 # gives wrong are told already).
 known=" $bug_address $translation_page $home_page $documentation_page ${licence#*: }$given "
 web='https\{0,1\}://[A-Za-z0-9._~%/?=&#+:-]*' mail='[A-Za-z0-9._%+-]\{1,\}@[A-Za-z0-9.-]\{1,\}'
-for address in $(printf '%s\n' "$shown" | LC_ALL=C grep -o -e "$web" -e "$mail" |
+for address in $(printf '%s\n' "$shown" | grep -o -e "$web" -e "$mail" |
     sed 's/[.,:]*$//'); do
   case $known in
     *" $address "*) ;;
