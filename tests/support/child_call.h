@@ -4,6 +4,7 @@
 #define HALTO_TESTS_CHILD_CALL_H
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -25,6 +26,19 @@ struct child_call_result {
 /// another architecture run under it: the one text that may follow a call that aborts.
 inline const std::string qemu_abort_note = "qemu: uncaught target signal 6 (Aborted) - core dumped\n";
 
+/// A pipe whose two ends lie above the standard descriptors: where this program started with
+/// one of those closed, pipe gives its number, which the child's set-up would close or replace.
+inline void pipe_above_standard_descriptors(int ends[2]) {
+  if (pipe(ends) != 0) abort();
+  for (int i = 0; i < 2; ++i) {
+    if (ends[i] > STDERR_FILENO) continue;
+    const int moved = fcntl(ends[i], F_DUPFD, STDERR_FILENO + 1);
+    if (moved < 0) abort();
+    close(ends[i]);
+    ends[i] = moved;
+  }
+}
+
 /// Runs `call` in a child whose standard output and error are pipes read here; a call that
 /// returns ends the child with status 0. SIGABRT has its default action in the child.
 template <typename Call>
@@ -32,7 +46,8 @@ child_call_result call_in_child(Call call) {
   child_call_result result;
   fflush(nullptr);  // nothing buffered here is written twice
   int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) abort();
+  pipe_above_standard_descriptors(out_pipe);
+  pipe_above_standard_descriptors(err_pipe);
   pid_t pid = fork();
   if (pid < 0) abort();
   if (pid == 0) {

@@ -89,10 +89,9 @@ TEST_F(ProgramName, LooksOnlyInsideTheArgument) {
   EXPECT_EQ(program_invocation_short_name, unchanged);
 }
 
-// The child's standard error is a descriptor of its parent's made over: each test runs with
-// standard error open, on /dev/null where this program started with it closed, and closed
-// again at the end. A pipe made while it is closed could take its place and be closed under
-// the child's writes.
+// Each test runs with standard error open, on /dev/null where this program started with it
+// closed, and closed again at the end: a death test sees what its child writes on standard
+// error only where the program has one, and with it closed it fails or never ends.
 class ProgramNameDeathTest : public testing::Test {
  protected:
   void SetUp() override {
