@@ -8,7 +8,6 @@ include(ExternalProject)
 
 include(probes/probes.cmake)
 add_test(NAME ${HALTO_C_LIBRARY}.ExitCheckPortable COMMAND exit_check_portable_test)
-include(src/operand_test.cmake)
 add_test(NAME ${HALTO_C_LIBRARY}.Operand COMMAND operand_test)
 add_test(NAME ${HALTO_C_LIBRARY}.binary_links_only_its_c_library
   COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_c_library.sh" "$<TARGET_FILE:halto>"

@@ -1,6 +1,7 @@
 # halto - the programs the tests build from the product's code to start in a child, and the
-# plain test program linked like halto: the same in this tree and in a build with another C
-# library (host_tests.cmake). Included by the tests' list file, whose folder they belong to.
+# plain test programs linked like halto: the same in this tree and in a build with another C
+# library (host_tests.cmake), which runs them against that C library. Included by the tests'
+# list file, whose folder they belong to.
 
 # The command again, with nanosleep replaced by a recorder: a test tool, never installed.
 add_executable(halto_sleep_probe "${PROJECT_SOURCE_DIR}/src/main.cpp" probes/nanosleep_probe.cpp)
@@ -25,3 +26,8 @@ target_link_libraries(plain_check PRIVATE halto_product_flags)
 add_executable(exit_check_portable_test lib/streams/exit_check_portable_test.cpp)
 target_link_libraries(exit_check_portable_test PRIVATE halto_lib plain_check halto_product_flags)
 halto_link_with_c_driver(exit_check_portable_test)
+
+# The operand table, through the command's own conversion, in a plain program linked like halto.
+add_executable(operand_test src/operand_test.cpp)
+target_link_libraries(operand_test PRIVATE halto_command plain_check halto_product_flags)
+halto_link_with_c_driver(operand_test)
