@@ -3,24 +3,19 @@
 #ifndef HALTO_TESTS_CHILD_CALL_H
 #define HALTO_TESTS_CHILD_CALL_H
 
-#include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
-struct child_call_result {
-  bool exited = false;  // false: ended by a signal
-  int status = -1;      // exit status when exited
-  int signal = 0;       // the signal that ended it otherwise
-  std::string out;      // the bytes written on standard output, NUL bytes included
-  std::string err;      // the same for standard error
-};
+#include "clock.h"
+#include "subprocess.h"
+
+/// How the child ended and the bytes it wrote, NUL bytes included, as for a program run.
+using child_call_result = process_result;
 
 /// What qemu-user writes on standard error when the program it runs aborts, as the tests of
 /// another architecture run under it: the one text that may follow a call that aborts.
@@ -40,10 +35,10 @@ inline void pipe_above_standard_descriptors(int ends[2]) {
 }
 
 /// Runs `call` in a child whose standard output and error are pipes read here; a call that
-/// returns ends the child with status 0. SIGABRT has its default action in the child.
+/// returns ends the child with status 0, one still running after `timeout_seconds` is killed.
+/// SIGABRT has its default action in the child.
 template <typename Call>
-child_call_result call_in_child(Call call) {
-  child_call_result result;
+child_call_result call_in_child(Call call, double timeout_seconds = 60) {
   fflush(nullptr);  // nothing buffered here is written twice
   int out_pipe[2], err_pipe[2];
   pipe_above_standard_descriptors(out_pipe);
@@ -60,29 +55,13 @@ child_call_result call_in_child(Call call) {
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
-  struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string *sinks[2] = {&result.out, &result.err};
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (poll(fds, 2, -1) < 0) continue;  // interrupted
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-      }
-    }
-  }
-  int status;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) abort();
-  result.exited = WIFEXITED(status);
-  if (result.exited) result.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
+  running_process child;
+  child.pid = pid;
+  child.out_fd = out_pipe[0];
+  child.err_fd = err_pipe[0];
+  child.started = monotonic_seconds();
+  child.deadline = child.started + timeout_seconds;
+  return finish_process(child);
 }
 
 #endif  // HALTO_TESTS_CHILD_CALL_H
