@@ -1,6 +1,6 @@
 # halto - the command tests, those that run the programs built from the product's code: one list
 # for the two trees that build them. The tests' own tree runs them against its programs. The
-# host tree of a build with another C library (tests/host_tests.cmake) builds them for the
+# host tree of a build with another C library (tests/CMakeLists.txt) builds them for the
 # machine and runs them against that build's programs; there each test is named and labelled
 # after that C library, and the target command_under_test builds them all.
 if(HALTO_COMMAND_UNDER_TEST)

@@ -1,6 +1,6 @@
 # halto - the programs the tests build from the product's code to start in a child, and the
 # plain test programs linked like halto: the same in this tree and in a build with another C
-# library (host_tests.cmake), which runs them against that C library. Included by the tests'
+# library (tests/CMakeLists.txt), which runs them against that C library. Included by the tests'
 # list file, whose folder they belong to.
 
 # The command again, with nanosleep replaced by a recorder: a test tool, never installed.
