@@ -51,9 +51,11 @@ case $kind in
     [ -z "$lint" ] || fail "mandoc -Tlint: $lint"
     warnings=$(groff -man -ww -z "$manual" 2>&1) || fail "groff: $warnings"
     [ -z "$warnings" ] || fail "groff -ww: $warnings"
-    version=$(env -i LC_ALL=C "$halto" --version | sed -n '1s/^halto (Orvane toolrack) //p')
-    grep -q "^\.TH HALTO 1 [0-9-]* \"Orvane toolrack $version\"" "$manual" ||
-      fail "the manual page is not dated for version $version"
+    # The page's footer names the package and the version, as --version's first line does.
+    release=$(printf '%s\n' "$version_text" | sed -n '1s/^halto (\(.*\)) \(.*\)$/\1 \2/p')
+    [ -n "$release" ] && sed -n 's/^\.TH HALTO 1 [0-9-]* "\([^"]*\)".*/\1/p' "$manual" |
+      grep -qxF -- "$release" ||
+      fail "the manual page is not dated for $release"
     for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' ENVIRONMENT EXAMPLES 'SEE ALSO'; do
       grep -qx "\.SH \"*$section\"*" "$manual" || fail "no section $section"
     done
