@@ -47,7 +47,7 @@ riscv64  riscv64  little-endian trixie
 field() {  # ARCH COLUMN
   printf '%s\n' "$architectures" | awk -v arch="$1" -v column="$2" '$1 == arch { print $column }'
 }
-# The GNU triplet that names an architecture's cross compilers: the toolchain files' table.
+# The GNU triplet that names an architecture's cross compilers: the toolchain file's table.
 triplet() {  # ARCH
   awk -v arch="$1" '$1 == arch { print $2 }' "$source_dir/cmake/toolchains/debian_cross.cmake"
 }
@@ -225,7 +225,7 @@ run_target() {  # TARGET
   if [ "$arch" = amd64 ]; then
     compiler=gcc toolchain=""
   else
-    compiler=$triplet-gcc toolchain=$source_dir/cmake/toolchains/$arch.cmake
+    compiler=$triplet-gcc toolchain=$source_dir/cmake/toolchains/debian_cross.cmake
   fi
   [ "$(field "$arch" 2)" = - ] || enable_qemu "$arch" || return 1
   check_runs "$target" "$build" "$compiler" || return 1
@@ -233,13 +233,21 @@ run_target() {  # TARGET
   flags() { DEB_HOST_ARCH=$arch DEB_BUILD_OPTIONS= dpkg-buildflags --get "$1"; }
   cppflags=$(flags CPPFLAGS)
   [ "$arch" = "$target" ] || cppflags="$cppflags -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64"
-  set -- -G Ninja ${toolchain:+--toolchain "$toolchain"} \
+  set -- -G Ninja ${toolchain:+--toolchain "$toolchain" -DHALTO_DEBIAN_ARCH="$arch"} \
     -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_C_FLAGS="$cppflags $(flags CFLAGS)" \
     -DCMAKE_CXX_FLAGS="$cppflags $(flags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
     -DCMAKE_SHARED_LINKER_FLAGS="$(flags LDFLAGS)" \
     -DCMAKE_MODULE_LINKER_FLAGS="$(flags LDFLAGS)"
+
+  # A tree whose cache names another toolchain file (as the trees of a clone from before the
+  # one file for every architecture do) starts afresh: CMake reads the cached file again.
+  for tree in "$build/googletest-build" "$build/tree"; do
+    [ ! -f "$tree/CMakeCache.txt" ] ||
+      [ "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$tree/CMakeCache.txt")" = "$toolchain" ] ||
+      rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
+  done
 
   # GoogleTest from Debian's sources, built for the target like the tests.
   if [ -n "$toolchain" ]; then
