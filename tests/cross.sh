@@ -241,14 +241,6 @@ run_target() {  # TARGET
     -DCMAKE_SHARED_LINKER_FLAGS="$(flags LDFLAGS)" \
     -DCMAKE_MODULE_LINKER_FLAGS="$(flags LDFLAGS)"
 
-  # A tree whose cache names another toolchain file (as the trees of a clone from before the
-  # one file for every architecture do) starts afresh: CMake reads the cached file again.
-  for tree in "$build/googletest-build" "$build/tree"; do
-    [ ! -f "$tree/CMakeCache.txt" ] ||
-      [ "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$tree/CMakeCache.txt")" = "$toolchain" ] ||
-      rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
-  done
-
   # GoogleTest from Debian's sources, built for the target like the tests.
   if [ -n "$toolchain" ]; then
     [ -f "$build/googletest/lib/cmake/GTest/GTestConfig.cmake" ] || {
