@@ -2,10 +2,13 @@
 """halto benchmark, the measuring part: runs halto and the programs it is compared with and
 writes every figure, with no judgement, to a JSON file that bench/report.py reads.
 
-Usage: measure.py PROGRAMS_JSON OUTPUT_JSON [--parts startup,wall,memory,binary,growth,engine]
+Usage: measure.py PROGRAMS_JSON OUTPUT_JSON
+                  [--parts startup,wall,memory,binary,growth,engine,static]
                   [--rounds N] [--runs N] [--locale-gen]
 PROGRAMS_JSON is written by the build (bench/CMakeLists.txt): the paths of halto, of the programs it
-is compared with and of the benchmark programs.
+is compared with and of the benchmark programs. The part static runs where it names a static halto
+(the static preset's): it measures that one beside this build's halto, and the empty program linked
+statically and with musl beside the one linked dynamically with glibc, with gcc and musl-tools.
 
 Instructions are valgrind's callgrind counts, read from the totals line of each profile: they
 repeat exactly on a busy machine. Wall time is taken over shell loops of runs, the programs in turn
@@ -21,6 +24,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import platform
 import shutil
 import struct
 import subprocess
@@ -29,7 +33,7 @@ import time
 
 ARCHIVE_LOCALE = 'de_DE.UTF-8'
 SYSTEM_ARCHIVE_FOLDER = '/usr/lib/locale'
-EVERY_PART = ('startup', 'wall', 'memory', 'binary', 'growth', 'engine')
+EVERY_PART = ('startup', 'wall', 'memory', 'binary', 'growth', 'engine', 'static')
 # The runs whose instructions are counted, and the programs each is counted for besides halto.
 COMPARED = {'0': ('empty', 'floor', 'wait0', 'before'), '--help': ('before', 'floor'),
             '5x': ('before', 'floor')}
@@ -39,6 +43,10 @@ GROWTH = (
     {'unit': 'operand', 'base': '0', 'base_units': 1, 'sizes': (1000, 10000, 100000)},
     {'unit': 'byte', 'base': '5x', 'base_units': 2, 'sizes': (1024, 10240, 102400)},
 )
+# The empty program linked the other three ways, beside the build's dynamic glibc one.
+MUSL = f'-specs=/usr/lib/{platform.machine()}-linux-musl/musl-gcc.specs'
+EMPTY_LINKS = {'empty-glibc-static': ['-static'], 'empty-musl': [MUSL],
+               'empty-musl-static': [MUSL, '-static']}
 
 
 def growth_arguments(unit, n):
@@ -142,12 +150,30 @@ def instructions(task):
     return key, [int(totals[0]), status]
 
 
-def loop_seconds(locale, program, runs):
-    script = 'for ((i = 0; i < $1; i++)); do "$2" 0; done'
+def counted(tasks, folder):
+    """{key: [instructions, exit status]} of every (key, locale, argv) of `tasks`, a few at once."""
+    with concurrent.futures.ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2)) as pool:
+        return dict(pool.map(instructions, [task + (folder,) for task in tasks]))
+
+
+def loop_seconds(locale, argv, runs):
+    script = 'for ((i = 0; i < $1; i++)); do "${@:2}"; done'
     start = time.perf_counter()
-    run(locale.get('wrapper', []) + ['bash', '-c', script, 'loop', str(runs), program],
-        locale['env'], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    status = run(locale.get('wrapper', []) + ['bash', '-c', script, 'loop', str(runs), *argv],
+                 locale['env'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    if status >= 126:  # the last run's: a program not found, not runnable or killed
+        raise RuntimeError(f'{" ".join(argv)} in a loop: exit status {status}')
     return time.perf_counter() - start
+
+
+def wall_seconds(timed, rounds, runs):
+    """{key: the seconds of a loop of `runs` runs in each round} of every (key, locale, argv) of
+    `timed`: in each round all in turn, from one further on than in the round before."""
+    seconds = {key: [] for key, _, _ in timed}
+    for turn in range(rounds):
+        for key, locale, argv in timed[turn % len(timed):] + timed[:turn % len(timed)]:
+            seconds[key].append(loop_seconds(locale, argv, runs))
+    return seconds
 
 
 def peak_kib(peak_rss, program, argument, locale):
@@ -155,6 +181,11 @@ def peak_kib(peak_rss, program, argument, locale):
     rss, hwm, _ = map(int, output(locale.get('wrapper', []) + [peak_rss, program, argument],
                                   locale['env']).split())
     return hwm if hwm >= 0 else rss
+
+
+def stripped_bytes(program, copy):
+    run(['strip', '-o', copy, program], check=True)
+    return os.path.getsize(copy)
 
 
 def needed_libraries(path):
@@ -189,6 +220,10 @@ def main():
     parts = [part for part in EVERY_PART if part in args.parts.split(',')]
     with open(args.programs) as file:
         p = json.load(file)
+    skipped = {}
+    if 'static' in parts and not p.get('static_halto'):
+        parts.remove('static')
+        skipped['static'] = 'no static halto given (cmake -DHALTO_BENCH_STATIC_HALTO=PATH)'
     results, halto = p['results'], p['halto']
     callgrind = os.path.join(results, 'callgrind')
     os.makedirs(callgrind, exist_ok=True)
@@ -201,7 +236,7 @@ def main():
                 'commit': output(['git', '-C', p['source'], 'describe', '--always', '--dirty'])
                 or 'unknown',
                 'cpus': os.cpu_count(), 'load_average': os.getloadavg()[0],
-                'kernel': os.uname().release, 'parts': parts},
+                'kernel': os.uname().release, 'parts': parts, 'skipped': skipped},
         'programs': list(programs), 'before_commit': p['before_commit'],
         'locales': [{'name': locale['name'], 'measured': bool(locale['env']),
                      'note': locale['note']} for locale in found],
@@ -218,21 +253,16 @@ def main():
             tasks += [(f'{g["unit"]} {n} {locale["name"]}', locale,
                        [halto] + growth_arguments(g['unit'], n))
                       for locale in measured[:2] for n in g['sizes']]
-        with concurrent.futures.ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2)) as pool:
-            m['instructions'] = dict(pool.map(instructions,
-                                              [task + (callgrind,) for task in tasks]))
+        m['instructions'] = counted(tasks, callgrind)
         if 'growth' in parts:
             m['growth'] = GROWTH
 
     if 'wall' in parts:
         timed = [('empty', p['empty']), ('halto', halto)] + [
             (name, programs[name]) for name in ('wait0', 'before') if name in programs]
-        seconds = {f'{program} {locale["name"]}': [] for locale in measured for program, _ in timed}
-        for turn in range(args.rounds):
-            for locale in measured:
-                for program, path in timed[turn % len(timed):] + timed[:turn % len(timed)]:
-                    seconds[f'{program} {locale["name"]}'].append(
-                        loop_seconds(locale, path, args.runs))
+        seconds = wall_seconds([(f'{program} {locale["name"]}', locale, [path, '0'])
+                                for locale in measured for program, path in timed],
+                               args.rounds, args.runs)
         m['wall'] = {'runs_per_loop': args.runs, 'rounds': args.rounds,
                      'programs': [program for program, _ in timed], 'seconds': seconds}
 
@@ -246,10 +276,25 @@ def main():
                     if program != 'wait0' and (program != 'empty' or argument == '0')}
 
     if 'binary' in parts:
-        stripped = os.path.join(results, 'halto.stripped')
-        run(['strip', '-o', stripped, halto], check=True)
-        m['binary'] = {'stripped_bytes': os.path.getsize(stripped),
+        m['binary'] = {'stripped_bytes': stripped_bytes(halto, os.path.join(results, 'halto.stripped')),
                        'needed': needed_libraries(halto)}
+
+    if 'static' in parts:
+        source, empties = os.path.join(p['source'], 'bench', 'empty.c'), {'empty': p['empty']}
+        for name, flags in EMPTY_LINKS.items():
+            empties[name] = os.path.join(results, name)
+            run(['gcc', '-O2', *flags, '-o', empties[name], source], check=True)
+        runs = [(f'{name} 0 C', measured[0], [path, '0']) for name, path in empties.items()]
+        runs += [(f'{name} {a} {locale["name"]}', locale, [path, a])
+                 for name, path in (('halto', halto), ('static', p['static_halto']))
+                 for a in COMPARED for locale in measured[:2]]
+        m['static'] = {'runs': [key for key, _, _ in runs], 'runs_per_loop': args.runs,
+                       'rounds': args.rounds, 'instructions': counted(runs, callgrind),
+                       'wall_seconds': wall_seconds(runs, args.rounds, args.runs),
+                       'memory_kib': {key: peak_kib(p['peak_rss'], *argv, locale)
+                                      for key, locale, argv in runs},
+                       'stripped_bytes': stripped_bytes(p['static_halto'],
+                                                        os.path.join(results, 'static.stripped'))}
 
     if 'engine' in parts:
         m['engine'] = {}

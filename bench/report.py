@@ -13,7 +13,9 @@ FLOOR_LOCALES = ('C', 'C.UTF-8')
 # where it applies or None for every one). Instructions and wall time are limits on the multiple
 # of the compared program's figure in the same locale; memory on the KiB above it; growth on the
 # spread of the figures per unit, in per cent; the binary on its stripped bytes and on the exact
-# list of its run-time libraries. The quoting engine's figures have no goal.
+# list of its run-time libraries; the static musl halto's start-up on its instructions and on the
+# multiple of the empty program's wall time, and its size as the binary's. The quoting engine's
+# figures have no goal.
 GOALS = (
     ('instructions', '0', 'empty', 1.15, None),
     ('instructions', '0', 'floor', 1.05, FLOOR_LOCALES),
@@ -27,7 +29,14 @@ GOALS = (
     ('growth', 'byte', None, 20, None),
     ('stripped size', None, None, 65536, None),
     ('libraries', None, None, ['libc.so.6'], None),
+    ('static instructions', '0', None, 10000, ('C',)),
+    ('static wall', '0', 'empty', 0.7, ('C',)),
+    ('static stripped size', None, None, 128 * 1024 - 1, None),
 )
+# The programs of the static part, by their keys in the measurements.
+STATIC_NAMES = {'empty': 'empty, glibc, dynamic', 'empty-glibc-static': 'empty, glibc, static',
+                'empty-musl': 'empty, musl, dynamic', 'empty-musl-static': 'empty, musl, static',
+                'halto': 'halto, dynamic glibc', 'static': 'halto, static musl'}
 results = []  # (goal text, figure text, passed)
 
 
@@ -48,6 +57,9 @@ def goal_text(figure, run, compared, limit, where, labels):
         'growth': lambda: f'instructions per {run} flat within {limit} %',
         'stripped size': lambda: f'the binary: stripped size at most {limit} bytes',
         'libraries': lambda: f'the binary: run-time libraries {" ".join(limit)} alone',
+        'static instructions': lambda: f'static halto {run}: instructions at most {limit}',
+        'static wall': lambda: f'static halto {run}: wall time at most {limit:.2f}x {against}\'s',
+        'static stripped size': lambda: f'the static binary: stripped size at most {limit} bytes',
     }
     return texts[figure]() + (f', in {" and ".join(where)}' if where else '')
 
@@ -61,6 +73,15 @@ def judge(figure, run, compared, locale, passed, shown, labels):
     text = goal_text(*row, labels)
     results.append((text + (f' ({locale})' if locale else ''), shown, passed(limit)))
     return 'PASS' if passed(limit) else 'MISS'
+
+
+def per_run_us(seconds, runs):
+    return statistics.median(seconds) / runs * 1e6
+
+
+def round_ratio(seconds, against):
+    """The median of the rounds' ratios of one program's loop time to another's."""
+    return statistics.median(a / b for a, b in zip(seconds, against))
 
 
 def size_name(size):
@@ -111,6 +132,8 @@ def main():
     for locale in m['locales']:
         print(f'locale {locale["name"]}: '
               + (locale['note'] if locale['measured'] else 'SKIPPED: ' + locale['note']))
+    for part, why in run.get('skipped', {}).items():
+        print(f'part {part}: SKIPPED: {why}')
     measured = [locale['name'] for locale in m['locales'] if locale['measured']]
     print('\n== goals ==')
     for figure, run_name, compared, limit, where in GOALS:
@@ -150,13 +173,12 @@ def main():
         others = wall['programs'][1:]
         print(f'{"locale":21} {"empty":>7}' + ''.join(f' {labels.get(p, p):>21}' for p in others))
         for name in measured:
-            line = f'{name:21} {statistics.median(seconds[f"empty {name}"]) / runs * 1e6:7.0f}'
+            line = f'{name:21} {per_run_us(seconds[f"empty {name}"], runs):7.0f}'
             for program in others:
-                ratio = statistics.median(a / b for a, b in zip(seconds[f'{program} {name}'],
-                                                                seconds[f'empty {name}']))
+                ratio = round_ratio(seconds[f'{program} {name}'], seconds[f'empty {name}'])
                 mark = judge('wall', '0', 'empty', name, lambda limit: ratio <= limit,
                              f'{ratio:.3f}x', labels) if program == 'halto' else ''
-                line += (f' {statistics.median(seconds[f"{program} {name}"]) / runs * 1e6:7.0f}'
+                line += (f' {per_run_us(seconds[f"{program} {name}"], runs):7.0f}'
                          f' {ratio:6.3f}x {mark:4}')
             print(line.rstrip())
 
@@ -200,6 +222,31 @@ def main():
                 print(f'{name:21} per {unit:8}' + ''.join(f'  {n:>6}: {e:8.2f}'
                                                           for n, e in zip(sizes, each))
                       + f'   spread {spread:.1f} % {mark}')
+
+    if 'static' in m:
+        static = m['static']
+        runs, empty = static['runs_per_loop'], static['wall_seconds']['empty 0 C']
+        print(f'\n== the static musl halto and the empty program linked each way: instructions; '
+              f'wall time in bash loops ({runs} runs, {static["rounds"]} rounds), µs per run '
+              '(median, least) and the ratio to the dynamic glibc empty program\'s; peak KiB ==')
+        print(f'{"program":21} {"run":12} {"locale":8} {"instructions":>12} {"":4} {"µs":>5} '
+              f'{"least":>5} {"ratio":>7} {"":4} {"KiB":>5}')
+        for key in static['runs']:
+            program, argument, name = key.split(' ', 2)
+            count, seconds = static['instructions'][key][0], static['wall_seconds'][key]
+            ratio = round_ratio(seconds, empty)
+            marks = [judge('static instructions', argument, None, name,
+                           lambda limit: count <= limit, f'{count:,}', labels),
+                     judge('static wall', argument, 'empty', name, lambda limit: ratio <= limit,
+                           f'{ratio:.3f}x', labels)] if program == 'static' else ['', '']
+            run_name = '' if program.startswith('empty') else 'halto ' + argument
+            print(f'{STATIC_NAMES[program]:21} {run_name:12} {name:8} {count:12,} {marks[0]:4} '
+                  f'{per_run_us(seconds, runs):5.0f} {min(seconds) / runs * 1e6:5.0f} '
+                  f'{ratio:6.3f}x {marks[1]:4} {static["memory_kib"][key]:5}')
+        size = static['stripped_bytes']
+        print(f'stripped static binary: {size} bytes '
+              + judge('static stripped size', None, None, None, lambda limit: size <= limit,
+                      f'{size}', labels))
 
     for name, runs in m.get('engine', {}).items():
         engine_table(runs, name)
