@@ -23,39 +23,23 @@ cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 export DEBIAN_FRONTEND=noninteractive
 
-all="amd64 i386 armhf armel arm64 ppc64el s390x mips64el riscv64 i386-time64 armhf-time64 armel-time64"
-[ $# -gt 0 ] || { echo "usage: $0 TARGET...|all   TARGET: ${all}" >&2; exit 2; }
-[ "$*" = all ] && set -- $all
-
-# One architecture a line: NAME, qemu's name for it ("-" where it runs natively), its byte
-# order, and the Debian release whose archive has its run-time libraries for qemu ("-": the
-# one this machine's apt sources name). Debian 12 has a cross compiler for riscv64 but no
-# riscv64 archive, so riscv64's libraries are Debian 13's: newer than the compiler's own (glibc
-# 2.41 and GCC 14's C++ library for GCC 12's headers), which programs built against the older
-# ones run on.
-architectures='
-amd64    -        little-endian -
-i386     -        little-endian -
-armhf    arm      little-endian -
-armel    arm      little-endian -
-arm64    aarch64  little-endian -
-ppc64el  ppc64le  little-endian -
-s390x    s390x    big-endian    -
-mips64el mips64el little-endian -
-riscv64  riscv64  little-endian trixie
-'
+# The architectures, a line each, from the toolchain file's table: NAME TRIPLET PROCESSOR
+# MULTIARCH QEMU ORDER RELEASE (that file says what each is).
+architectures=$(sed -n '/^set(halto_debian_architectures \[\[$/,/^\]\])$/{/^[a-z0-9]\{1,\} /p;}' \
+  "$source_dir/cmake/toolchains/debian_cross.cmake")
 field() {  # ARCH COLUMN
   printf '%s\n' "$architectures" | awk -v arch="$1" -v column="$2" '$1 == arch { print $column }'
 }
-# The GNU triplet that names an architecture's cross compilers: the toolchain file's table.
-triplet() {  # ARCH
-  awk -v arch="$1" '$1 == arch { print $2 }' "$source_dir/cmake/toolchains/debian_cross.cmake"
-}
+triplet() { field "$1" 2; }  # the GNU triplet that names an architecture's cross compilers
+time64="i386-time64 armhf-time64 armel-time64"
+all="$(printf '%s\n' "$architectures" | awk '{ print $1 }' | tr '\n' ' ')$time64"
+[ $# -gt 0 ] || { echo "usage: $0 TARGET...|all   TARGET: ${all}" >&2; exit 2; }
+[ "$*" = all ] && set -- $all
 
 for target; do
   arch=${target%-time64}
   if [ -z "$(field "$arch" 1)" ] ||
-     { [ "$arch" != "$target" ] && case $arch in i386 | armhf | armel) false ;; esac; }; then
+     { [ "$arch" != "$target" ] && case " $time64 " in *" $target "*) false ;; esac; }; then
     echo "cross: no target $target; the targets: $all" >&2
     exit 2
   fi
@@ -148,11 +132,11 @@ archive_options() {  # ARCH RELEASE
   options="$options -o Dir::Etc::SourceParts=$state/sources.list.d"
 }
 target_libraries() {  # ARCH
-  prefix=/etc/qemu-binfmt/$(field "$1" 2)
+  prefix=/etc/qemu-binfmt/$(field "$1" 5)
   stamp=$prefix/.unpacked-$1
   [ -f "$stamp" ] && return 0
   [ "$(id -u)" -eq 0 ] || { needs_root "$1" "its C library in $prefix"; return 1; }
-  release=$(field "$1" 4)
+  release=$(field "$1" 7)
   [ "$release" != - ] || release=$this_release
   archive_options "$1" "$release" || return 1
   debs=$state/$1
@@ -184,7 +168,7 @@ target_libraries() {  # ARCH
   (cd "$debs" && ls) > "$stamp"
 }
 enable_qemu() {  # ARCH
-  name=$(field "$1" 2)
+  name=$(field "$1" 5)
   if [ ! -e "$binfmt/register" ]; then
     [ "$(id -u)" -eq 0 ] || { needs_root "$1" "binfmt_misc mounted on $binfmt"; return 1; }
     mount -t binfmt_misc binfmt_misc "$binfmt" || {
@@ -227,7 +211,7 @@ run_target() {  # TARGET
   else
     compiler=$triplet-gcc toolchain=$source_dir/cmake/toolchains/debian_cross.cmake
   fi
-  [ "$(field "$arch" 2)" = - ] || enable_qemu "$arch" || return 1
+  [ "$(field "$arch" 5)" = - ] || enable_qemu "$arch" || return 1
   check_runs "$target" "$build" "$compiler" || return 1
 
   flags() { DEB_HOST_ARCH=$arch DEB_BUILD_OPTIONS= dpkg-buildflags --get "$1"; }
@@ -254,7 +238,7 @@ run_target() {  # TARGET
 
   cmake -S "$source_dir" -B "$build/tree" "$@" -DBUILD_TESTING=ON -DHALTO_WERROR=ON \
     -DHALTO_LOCALE_DIR="$build/tree/locale" \
-    -DHALTO_TEST_LOCALES="$source_dir/build/cross-locales-$(field "$arch" 3)" \
+    -DHALTO_TEST_LOCALES="$source_dir/build/cross-locales-$(field "$arch" 6)" \
     -DHALTO_HOST_TEST_LOCALES="$source_dir/build/cross-locales-$host_order" &&
     cmake --build "$build/tree" -j "$jobs" &&
     ctest --test-dir "$build/tree" -j "$jobs" --output-on-failure --no-tests=error \

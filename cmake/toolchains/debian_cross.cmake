@@ -4,20 +4,26 @@
 # the programs the build and the tests run (msgfmt, localedef, readelf, the shells) are the
 # build machine's own.
 
-# One architecture a line: Debian's name, the GNU triplet that names its compilers, the
-# processor as the target's `uname -m` names it, the folder of its libraries in Debian
-# (multiarch). tests/cross.sh takes the triplets from here too. i386 is 32-bit x86, whose
-# doubles are computed by the x87 unit; armhf and armel are 32-bit ARM with floating point in
-# hardware and in software; ppc64el and mips64el are little-endian, s390x (IBM Z) big-endian.
+# One architecture a line, the one table of them (tests/cross.sh reads it too): Debian's name,
+# the GNU triplet that names its compilers, the processor as the target's `uname -m` names it,
+# the folder of its libraries in Debian (multiarch); then for tests/cross.sh, qemu's name for it
+# ("-": it runs on amd64 natively), its byte order, and the Debian release whose archive has
+# its run-time libraries for qemu ("-": the one the machine's apt sources name; Debian 12 has a
+# riscv64 cross compiler but no riscv64 archive, so riscv64's libraries are Debian 13's, newer
+# than the compiler's own, which programs built against the older ones run on). amd64 is the
+# build machine's own. i386 is 32-bit x86, whose doubles are computed by the x87 unit; armhf
+# and armel are 32-bit ARM with floating point in hardware and in software; ppc64el and
+# mips64el are little-endian, s390x (IBM Z) big-endian.
 set(halto_debian_architectures [[
-i386     i686-linux-gnu          i686     i386-linux-gnu
-armhf    arm-linux-gnueabihf     armv7l   arm-linux-gnueabihf
-armel    arm-linux-gnueabi       armv5tel arm-linux-gnueabi
-arm64    aarch64-linux-gnu       aarch64  aarch64-linux-gnu
-ppc64el  powerpc64le-linux-gnu   ppc64le  powerpc64le-linux-gnu
-s390x    s390x-linux-gnu         s390x    s390x-linux-gnu
-mips64el mips64el-linux-gnuabi64 mips64   mips64el-linux-gnuabi64
-riscv64  riscv64-linux-gnu       riscv64  riscv64-linux-gnu
+amd64    x86_64-linux-gnu        x86_64   x86_64-linux-gnu        -        little-endian -
+i386     i686-linux-gnu          i686     i386-linux-gnu          -        little-endian -
+armhf    arm-linux-gnueabihf     armv7l   arm-linux-gnueabihf     arm      little-endian -
+armel    arm-linux-gnueabi       armv5tel arm-linux-gnueabi       arm      little-endian -
+arm64    aarch64-linux-gnu       aarch64  aarch64-linux-gnu       aarch64  little-endian -
+ppc64el  powerpc64le-linux-gnu   ppc64le  powerpc64le-linux-gnu   ppc64le  little-endian -
+s390x    s390x-linux-gnu         s390x    s390x-linux-gnu         s390x    big-endian    -
+mips64el mips64el-linux-gnuabi64 mips64   mips64el-linux-gnuabi64 mips64el little-endian -
+riscv64  riscv64-linux-gnu       riscv64  riscv64-linux-gnu       riscv64  little-endian trixie
 ]])
 
 string(STRIP "${halto_debian_architectures}" halto_rows)
