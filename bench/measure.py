@@ -11,7 +11,7 @@ is compared with and of the benchmark programs. The part static runs where it na
 statically and with musl beside the one linked dynamically with glibc, with gcc and musl-tools.
 
 Instructions are valgrind's callgrind counts, read from the totals line of each profile: they
-repeat exactly on a busy machine. Wall time is taken over shell loops of runs, the programs in turn
+repeat exactly on a busy machine. Wall time is taken over dash loops of runs, the programs in turn
 in every round. The quoting engine's figures are Google Benchmark's JSON output.
 
 de_DE.UTF-8 is measured twice: as a folder made with localedef (LOCPATH), and from a locale archive,
@@ -156,10 +156,15 @@ def counted(tasks, folder):
         return dict(pool.map(instructions, [task + (folder,) for task in tasks]))
 
 
+# The loop runs in dash, the shell of Debian's /bin/sh scripts, whose own fork for each run is
+# lighter than bash's: a run of the empty program took 0.6 ms in its loop and 0.8 ms in bash's,
+# which left the static binary no faster than the empty dynamic one.
+LOOP = 'n=$1; shift; i=0; while [ "$i" -lt "$n" ]; do "$@"; i=$((i + 1)); done'
+
+
 def loop_seconds(locale, argv, runs):
-    script = 'for ((i = 0; i < $1; i++)); do "${@:2}"; done'
     start = time.perf_counter()
-    status = run(locale.get('wrapper', []) + ['bash', '-c', script, 'loop', str(runs), *argv],
+    status = run(locale.get('wrapper', []) + ['dash', '-c', LOOP, 'loop', str(runs), *argv],
                  locale['env'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
     if status >= 126:  # the last run's: a program not found, not runnable or killed
         raise RuntimeError(f'{" ".join(argv)} in a loop: exit status {status}')

@@ -166,7 +166,7 @@ def main():
     if 'wall' in m:
         wall = m['wall']
         seconds, runs = wall['seconds'], wall['runs_per_loop']
-        print(f'\n== start-up: wall time of `PROGRAM 0`, {runs} runs in a bash loop, the '
+        print(f'\n== start-up: wall time of `PROGRAM 0`, {runs} runs in a dash loop, the '
               f'programs in turn in each of {wall["rounds"]} rounds; µs per run (median) and the '
               'median of the rounds\' ratios to the empty program ==')
         print('(every run includes the shell\'s fork and exec, the same for every program)')
@@ -227,7 +227,7 @@ def main():
         static = m['static']
         runs, empty = static['runs_per_loop'], static['wall_seconds']['empty 0 C']
         print(f'\n== the static musl halto and the empty program linked each way: instructions; '
-              f'wall time in bash loops ({runs} runs, {static["rounds"]} rounds), µs per run '
+              f'wall time in dash loops ({runs} runs, {static["rounds"]} rounds), µs per run '
               '(median, least) and the ratio to the dynamic glibc empty program\'s; peak KiB ==')
         print(f'{"program":21} {"run":12} {"locale":8} {"instructions":>12} {"":4} {"µs":>5} '
               f'{"least":>5} {"ratio":>7} {"":4} {"KiB":>5}')
