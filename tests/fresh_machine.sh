@@ -14,7 +14,7 @@
 # Needs root, debootstrap, and Debian's archive on the network; takes some minutes.
 # Usage: tests/fresh_machine.sh [--ci] [RELEASE]
 #   (--ci: root runs .ci/run there as well, at the end)
-# The archive is the first one this machine's apt uses; MIRROR=URL names another.
+# The archive is the one this machine's apt lists name for its own release; MIRROR=URL names another.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,14 +45,16 @@ if [ -z "${FRESH_MACHINE_UNSHARED:-}" ]; then
   FRESH_MACHINE_UNSHARED=1 exec unshare --mount --propagation private -- "$0" "$@"
 fi
 
+# Debian's archive, as this machine's apt lists name it for its own release (tests/cross.sh
+# finds it so too).
 mirror() {
   if [ -n "${MIRROR:-}" ]; then echo "$MIRROR"; return; fi
-  local uri
-  uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    awk '/^URIs:/ { print $2; exit }')
-  [ -n "$uri" ] || uri=$(awk '$1 == "deb" && $0 !~ /security/ { print $2; exit }' \
-    /etc/apt/sources.list 2>/dev/null)
-  [ -n "$uri" ] || { echo "fresh_machine: no Debian archive found in /etc/apt; set MIRROR" >&2; exit 1; }
+  local release uri
+  # shellcheck disable=SC1091 # the machine's own
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  # shellcheck disable=SC2016 # apt's own format, not the shell's
+  uri=$(apt-get indextargets --format '$(REPO_URI)' "Release: $release" "Target-Of: deb" | head -n 1)
+  [ -n "$uri" ] || { echo "fresh_machine: apt's lists name no Debian archive of $release; set MIRROR" >&2; exit 1; }
   echo "$uri"
 }
 
